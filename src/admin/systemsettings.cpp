@@ -31,15 +31,17 @@ QString SystemSettingsForm::securityKey()
     return QLatin1String(OptionKey::SecurityOnOff);
 }
 
-QString SystemSettingsForm::leaveRefusal(const QString &key) const
+bool SystemSettingsForm::fillEmptyLabel(const QString &key)
 {
-    if (!isMarked(key) || !value(key).trimmed().isEmpty())
-        return {};
+    if (!value(key).trimmed().isEmpty())
+        return false;
     for (int n = 1; n <= 10; ++n) {
-        if (key == OptionKey::userDefinedField(n))
-            return QStringLiteral("Field%1 Name should not be blank.").arg(n);
+        if (key == OptionKey::userDefinedField(n)) {
+            edit(key, QStringLiteral("User Field%1").arg(n));
+            return true;
+        }
     }
-    return {};
+    return false;
 }
 
 bool SystemSettingsForm::maySwitchSecurity()

@@ -62,11 +62,10 @@ public:
     // Drops every change: the stored values again, nothing marked.
     void cancel() { load(); }
 
-    // What leaving a setting's box with the value the user made says: a label of the equipment
-    // screen's own fields emptied (blanks only included) is refused, since that field would stand
-    // there without a name; empty when the box may be left. A label stored empty is no refusal
-    // until the user changes it.
-    QString leaveRefusal(const QString &key) const;
+    // A label of the equipment screen's own fields left empty (blanks only included) takes "User
+    // Field" and its number, as a change of the user's, so that the field never stands there
+    // without a name; true when it did. Other settings are left as they are.
+    bool fillEmptyLabel(const QString &key);
 
     static QString securityKey();
 

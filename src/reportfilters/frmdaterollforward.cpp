@@ -177,31 +177,12 @@ void frmDateRollForward::onChange(int row, int column, QVariant &value)
     markChanged();
     if (column != m_newColumn)
         return;
-    // The date stays in the cell as typed, for the clerk to mend; Save refuses it again.
-    const QString refusal = refusalOf(row, value);
-    if (!refusal.isEmpty())
-        prompter().inform(refusal, Prompter::Icon::None);
-}
-
-QString frmDateRollForward::refusalOf(int row, const QVariant &newDate) const
-{
     const QDate oldDate = frmCalender::readDate(m_grid->cellValue(row, OldColumn));
-    return newDateRefusal(m_kind, oldDate, frmCalender::readDate(newDate));
-}
-
-// A refused new date is told again and its cell made current; nothing is written.
-bool frmDateRollForward::refusesANewDate()
-{
-    for (int row = 0; row < m_grid->rowCount(); ++row) {
-        const QString refusal = refusalOf(row, m_grid->cellValue(row, m_newColumn));
-        if (refusal.isEmpty())
-            continue;
+    const QString refusal = newDateRefusal(m_kind, oldDate, frmCalender::readDate(value));
+    if (!refusal.isEmpty()) {
         prompter().inform(refusal, Prompter::Icon::None);
-        m_grid->setCurrentIndex(m_grid->model()->index(row, m_newColumn));
-        m_grid->setFocus();
-        return true;
+        value = QVariant();
     }
-    return false;
 }
 
 void frmDateRollForward::addOneYear(int row)
@@ -213,7 +194,7 @@ void frmDateRollForward::addOneYear(int row)
 
 void frmDateRollForward::save()
 {
-    if (!m_grid->endEdit() || refusesANewDate())
+    if (!m_grid->endEdit())
         return;
     QList<NewDate> dates;
     for (int row = 0; row < m_grid->rowCount(); ++row) {

@@ -9,9 +9,8 @@ class QPushButton;
 
 // The inspection (or licence-renewal) date roll-forward: the units of a date range with a new
 // date each, typed or one year after the old one; Save writes them all in one transaction,
-// Revert drops them. A new date not later than the old one is refused with a word and stays in
-// its cell as typed, for the clerk to mend; Save refuses it again and writes nothing. The window
-// stays open while it holds unsaved dates.
+// Revert drops them. A new date not later than the old one is refused with a word and its cell
+// emptied. The window stays open while it holds unsaved dates.
 class frmDateRollForward : public GuardedDialog
 {
     Q_OBJECT
@@ -48,9 +47,6 @@ private:
     void setState(RollState state);
     void markChanged();
     void onChange(int row, int column, QVariant &value);
-    // What the row's new date is refused with; empty when it may be saved.
-    QString refusalOf(int row, const QVariant &newDate) const;
-    bool refusesANewDate();
 
     const RollForwardKind &m_kind;
     RollState m_state = RollState::Clean;

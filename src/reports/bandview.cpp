@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <utility>
 
 namespace {
 
@@ -194,6 +195,8 @@ void BandView::mousePressEvent(QMouseEvent *event)
     } else {
         m_drag =
             std::abs(event->position().y() - bottom) <= kHandle ? Drag::BandHeight : Drag::None;
+        if (m_drag == Drag::BandHeight)
+            m_outsideBefore = LayoutEditing::objectsOutside(*m_layout);
     }
     select(band, object);
 }
@@ -223,5 +226,6 @@ void BandView::mouseMoveEvent(QMouseEvent *event)
 
 void BandView::mouseReleaseEvent(QMouseEvent *)
 {
-    m_drag = Drag::None;
+    if (std::exchange(m_drag, Drag::None) == Drag::BandHeight)
+        emit bandHeightSet(m_outsideBefore);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/layoutediting.h"
 #include "reports/reportlayout.h"
 
 #include <QWidget>
@@ -33,6 +34,9 @@ signals:
     void selectionChanged();
     // The layout was changed by the mouse.
     void layoutEdited();
+    // A drag of a band's lower edge ended; `outsideBefore`: the objects outside the page or their
+    // band when it began.
+    void bandHeightSet(const QList<LayoutEditing::ObjectAt> &outsideBefore);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -52,5 +56,6 @@ private:
     int m_band = -1;
     int m_object = -1;
     Drag m_drag = Drag::None;
-    QPointF m_last; // the previous mouse position in points
+    QPointF m_last;                                 // the previous mouse position in points
+    QList<LayoutEditing::ObjectAt> m_outsideBefore; // at the start of a band's drag
 };

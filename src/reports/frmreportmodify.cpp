@@ -46,19 +46,18 @@ const QString kTitle = QStringLiteral("Harvenlode");
 struct ObjectKind
 {
     Type type;
-    const char *caption;
     double width, height;
 };
 
 // What the designer adds, with a size to start from.
 const ObjectKind kObjectKinds[] = {
-    {Type::Text, "Text", 80, 12},
-    {Type::Field, "Field", 80, 12},
-    {Type::Sum, "Sum", 60, 12},
-    {Type::Count, "Count", 40, 12},
-    {Type::PageNumber, "Page number", 90, 12},
-    {Type::Line, "Line", 200, 0},
-    {Type::Box, "Box", 120, 30},
+    {Type::Text, 80, 12},
+    {Type::Field, 80, 12},
+    {Type::Sum, 60, 12},
+    {Type::Count, 40, 12},
+    {Type::PageNumber, 90, 12},
+    {Type::Line, 200, 0},
+    {Type::Box, 120, 30},
 };
 
 const ReportBand::Kind kPlainBands[] = {ReportBand::Kind::ReportHeader,
@@ -86,13 +85,14 @@ QDoubleSpinBox *pointBox(const char *name, double maximum = kPointMaximum)
 // (LayoutEditing::objectSpans, inside the decimals the box shows), so that a number beyond is
 // refused with that range instead of being moved into the page unsaid. An object that lies
 // beyond its page or band (a file, or a margin or band height changed after it was placed, left
-// it so) widens its boxes' ranges to what it holds: each box shows what the object holds.
+// it so) keeps the range of what it can be given; its box shows the nearer end of that range,
+// and the selection's caption says where the object stands.
 void showSpan(QDoubleSpinBox *box, LayoutEditing::Span span, double held)
 {
     const double scale = std::pow(10.0, box->decimals());
     const double least = std::ceil(span.minimum * scale) / scale;
     const double most = std::min(std::floor(span.maximum * scale) / scale, kPointMaximum);
-    box->setRange(std::min(least, held), std::max(most, held));
+    box->setRange(least, std::max(least, most));
     box->setValue(held);
 }
 
@@ -142,6 +142,8 @@ frmReportModify::frmReportModify(ReportDesign design, QWidget *parent)
     CRDesignerCtrl1->setLayout(&m_design.report().layout());
     connect(CRDesignerCtrl1, &BandView::selectionChanged, this, &frmReportModify::loadProperties);
     connect(CRDesignerCtrl1, &BandView::layoutEdited, this, &frmReportModify::loadProperties);
+    connect(
+        CRDesignerCtrl1, &BandView::bandHeightSet, this, &frmReportModify::tellObjectsLeftOutside);
     loadPageSetup();
     refreshFieldLists();
     loadProperties();
@@ -176,9 +178,9 @@ QWidget *frmReportModify::makeToolPanel()
     auto *objectLayout = new QVBoxLayout(objects);
     objectLayout->addWidget(new QLabel(QStringLiteral("Add to the selected band:")));
     for (const ObjectKind &kind : kObjectKinds) {
-        auto *button = new QPushButton(QLatin1String(kind.caption));
-        button->setObjectName(QStringLiteral("cmdAdd") +
-                              QString(QLatin1String(kind.caption)).remove(QLatin1Char(' ')));
+        const QString caption = LayoutEditing::objectCaption(kind.type);
+        auto *button = new QPushButton(caption);
+        button->setObjectName(QStringLiteral("cmdAdd") + QString(caption).remove(QLatin1Char(' ')));
         connect(button, &QPushButton::clicked, this, [this, type = int(kind.type)] {
             addObject(type);
         });
@@ -326,6 +328,7 @@ QWidget *frmReportModify::makePropertyPanel()
     auto *form = new QFormLayout(panel);
     lblSelection = new QLabel;
     lblSelection->setObjectName(QStringLiteral("lblSelection"));
+    lblSelection->setWordWrap(true);
     txtName = new QLineEdit;
     txtName->setObjectName(QStringLiteral("txtName"));
     txtText = new QLineEdit;
@@ -386,8 +389,15 @@ QWidget *frmReportModify::makePropertyPanel()
     for (QComboBox *box : {cboField, cboFormat})
         connect(box, &QComboBox::currentTextChanged, this, store);
     connect(cboAlign, &QComboBox::currentIndexChanged, this, store);
-    for (QDoubleSpinBox *box : {spnX, spnY, spnWidth, spnHeight, spnFontSize, spnBandHeight})
-        connect(box, &QDoubleSpinBox::valueChanged, this, store);
+    connect(spnFontSize, &QDoubleSpinBox::valueChanged, this, store);
+    using LayoutEditing::Measure;
+    const std::pair<QDoubleSpinBox *, Measure> places[] = {{spnX, Measure::Left},
+                                                           {spnY, Measure::Top},
+                                                           {spnWidth, Measure::Width},
+                                                           {spnHeight, Measure::Height}};
+    for (const auto &[box, measure] : places)
+        watchPlaceBox(box, measure);
+    connect(spnBandHeight, &QDoubleSpinBox::valueChanged, this, &frmReportModify::storeBandHeight);
     connect(cboFont, &QFontComboBox::currentFontChanged, this, store);
     for (QCheckBox *box : {chkBold, chkItalic, chkGrow})
         connect(box, &QCheckBox::toggled, this, store);
@@ -426,16 +436,6 @@ void frmReportModify::loadProperties()
         return;
     }
     const ReportObject &o = layout.bands[band].objects[object];
-    lblSelection->setText(
-        QStringLiteral("%1 in %2")
-            .arg(QLatin1String(kObjectKinds[std::distance(std::begin(kObjectKinds),
-                                                          std::find_if(std::begin(kObjectKinds),
-                                                                       std::end(kObjectKinds),
-                                                                       [&](const ObjectKind &k) {
-                                                                           return k.type == o.type;
-                                                                       }))]
-                                   .caption),
-                 LayoutEditing::bandCaption(layout.bands[band])));
     txtName->setText(o.name);
     txtText->setText(o.text);
     cboField->setCurrentText(o.field);
@@ -451,16 +451,23 @@ void frmReportModify::loadProperties()
     m_loading = false;
 }
 
-// The selected object's place and size, each in its box with what the object can be given there.
+// The selected object's place and size, each in its box with what the object can be given there,
+// and the selection's caption, which says where an object outside its page or band stands.
 void frmReportModify::loadGeometry()
 {
     const int band = CRDesignerCtrl1->selectedBand();
     const int object = CRDesignerCtrl1->selectedObject();
+    m_typedPlace = nullptr;
     if (band < 0 || object < 0)
         return;
     const bool loading = std::exchange(m_loading, true);
     const ReportLayout &layout = m_design.report().layout();
     const ReportObject &o = layout.bands[band].objects[object];
+    const QString outside = LayoutEditing::outsideText(layout, band, object);
+    lblSelection->setText(QStringLiteral("%1 in %2")
+                              .arg(LayoutEditing::objectCaption(o.type),
+                                   LayoutEditing::bandCaption(layout.bands[band])) +
+                          (outside.isEmpty() ? QString() : QStringLiteral("\n") + outside));
     const LayoutEditing::ObjectSpans spans = LayoutEditing::objectSpans(layout, band, object);
     showSpan(spnX, spans.x, o.x);
     showSpan(spnY, spans.y, o.y);
@@ -469,37 +476,83 @@ void frmReportModify::loadGeometry()
     m_loading = loading;
 }
 
-void frmReportModify::storeProperties()
+// A place box stores each number it takes, by a step or typed and left. A number typed that
+// equals what the box shows is stored too: for an object outside its page the box shows the
+// nearer end of what the object can be given, and that number typed moves the object there.
+void frmReportModify::watchPlaceBox(QDoubleSpinBox *box, LayoutEditing::Measure measure)
 {
-    if (m_loading)
-        return;
-    ReportLayout &layout = m_design.report().layout();
+    connect(box->findChild<QLineEdit *>(), &QLineEdit::textEdited, this, [this, box] {
+        m_typedPlace = box;
+    });
+    connect(box, &QDoubleSpinBox::valueChanged, this, [this, measure](double value) {
+        storePlace(measure, value);
+    });
+    connect(box, &QAbstractSpinBox::editingFinished, this, [this, box, measure] {
+        if (m_typedPlace == box)
+            storePlace(measure, box->value());
+    });
+}
+
+// Only the measure given changes: an object outside its page stays where it stands until one of
+// its own boxes moves it.
+void frmReportModify::storePlace(LayoutEditing::Measure measure, double value)
+{
     const int band = CRDesignerCtrl1->selectedBand();
     const int object = CRDesignerCtrl1->selectedObject();
-    if (band < 0)
+    if (m_loading || band < 0 || object < 0)
         return;
-    layout.bands[band].height = spnBandHeight->value();
-    if (object >= 0) {
-        ReportObject &o = layout.bands[band].objects[object];
-        o.name = txtName->text();
-        o.text = txtText->text();
-        o.field = cboField->currentText().trimmed();
-        o.format = cboFormat->currentText().trimmed();
-        o.align = Qt::Alignment(cboAlign->currentData().toInt());
-        o.font.family = cboFont->currentFont().family();
-        o.font.size = spnFontSize->value();
-        o.font.bold = chkBold->isChecked();
-        o.font.italic = chkItalic->isChecked();
-        o.grow = chkGrow->isChecked();
-        o.x = spnX->value();
-        o.y = spnY->value();
-        LayoutEditing::resizeObject(layout, band, object, spnWidth->value(), spnHeight->value());
-    }
-    // A new place, size or band height changes what the others can be given.
+    LayoutEditing::setObjectMeasure(m_design.report().layout(), band, object, measure, value);
+    showLayoutChange();
+}
+
+void frmReportModify::storeProperties()
+{
+    const int band = CRDesignerCtrl1->selectedBand();
+    const int object = CRDesignerCtrl1->selectedObject();
+    if (m_loading || band < 0 || object < 0)
+        return;
+    ReportObject &o = m_design.report().layout().bands[band].objects[object];
+    o.name = txtName->text();
+    o.text = txtText->text();
+    o.field = cboField->currentText().trimmed();
+    o.format = cboFormat->currentText().trimmed();
+    o.align = Qt::Alignment(cboAlign->currentData().toInt());
+    o.font.family = cboFont->currentFont().family();
+    o.font.size = spnFontSize->value();
+    o.font.bold = chkBold->isChecked();
+    o.font.italic = chkItalic->isChecked();
+    o.grow = chkGrow->isChecked();
+    CRDesignerCtrl1->update();
+}
+
+void frmReportModify::storeBandHeight(double height)
+{
+    const int band = CRDesignerCtrl1->selectedBand();
+    if (m_loading || band < 0)
+        return;
+    ReportLayout &layout = m_design.report().layout();
+    const QList<LayoutEditing::ObjectAt> outside = LayoutEditing::objectsOutside(layout);
+    layout.bands[band].height = height;
+    showLayoutChange();
+    tellObjectsLeftOutside(outside);
+}
+
+// A new place, size, band height or page changes what the selected object can be given.
+void frmReportModify::showLayoutChange()
+{
     loadGeometry();
     CRDesignerCtrl1->updateGeometry();
     CRDesignerCtrl1->adjustSize();
     CRDesignerCtrl1->update();
+}
+
+// A change of the page or of a band's height moves no object: it says which objects it left
+// outside (`before`: those outside before it).
+void frmReportModify::tellObjectsLeftOutside(const QList<LayoutEditing::ObjectAt> &before)
+{
+    const QString message = LayoutEditing::leftOutsideMessage(m_design.report().layout(), before);
+    if (!message.isEmpty())
+        prompter().inform(message, Prompter::Icon::Information);
 }
 
 void frmReportModify::loadPageSetup()
@@ -522,14 +575,13 @@ void frmReportModify::storePageSetup()
     if (m_loading)
         return;
     ReportLayout &layout = m_design.report().layout();
+    const QList<LayoutEditing::ObjectAt> outside = LayoutEditing::objectsOutside(layout);
     layout.pageSize = QPageSize::PageSizeId(cboPageSize->currentData().toInt());
     layout.orientation = QPageLayout::Orientation(cboOrientation->currentData().toInt());
     layout.margins = QMarginsF(
         spnMargin[0]->value(), spnMargin[1]->value(), spnMargin[2]->value(), spnMargin[3]->value());
-    // The printable width the selected object can take changes with the margins.
-    loadGeometry();
-    CRDesignerCtrl1->adjustSize();
-    CRDesignerCtrl1->update();
+    showLayoutChange();
+    tellObjectsLeftOutside(outside);
 }
 
 void frmReportModify::refreshFieldLists()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reports/layoutediting.h"
 #include "reports/reportdesign.h"
 
 #include <QDialog>
@@ -64,7 +65,12 @@ private:
     QWidget *makePropertyPanel();
     void loadProperties();
     void loadGeometry();
+    void watchPlaceBox(QDoubleSpinBox *box, LayoutEditing::Measure measure);
+    void storePlace(LayoutEditing::Measure measure, double value);
     void storeProperties();
+    void storeBandHeight(double height);
+    void showLayoutChange();
+    void tellObjectsLeftOutside(const QList<LayoutEditing::ObjectAt> &before);
     void loadPageSetup();
     void storePageSetup();
     void refreshFieldLists();
@@ -92,6 +98,8 @@ private:
     QDoubleSpinBox *spnFontSize = nullptr;
     QCheckBox *chkBold = nullptr, *chkItalic = nullptr, *chkGrow = nullptr;
     QDoubleSpinBox *spnBandHeight = nullptr;
+    // The place box typed into since the boxes were filled.
+    QDoubleSpinBox *m_typedPlace = nullptr;
 
     // Bands, groups, page.
     QComboBox *cboBandKind = nullptr;

@@ -14,6 +14,8 @@ namespace LayoutEditing {
 namespace {
 
 constexpr double kMinimumSize = 1;
+// Sums of points that stand for one place (a left edge and a width that end at the page's edge).
+constexpr double kTolerance = 1e-6;
 
 int rankOf(const ReportBand &band, int groups)
 {
@@ -44,6 +46,18 @@ void keepInside(const ReportLayout &layout, const ReportBand &band, ReportObject
     o.height = std::max(o.height, kMinimumSize);
     o.x = std::clamp(o.x, 0.0, std::max(0.0, width - o.width));
     o.y = std::clamp(o.y, 0.0, std::max(0.0, band.height - std::min(o.height, band.height)));
+}
+
+// An object as a message names it: its kind and, where it has one, its name, else its field or
+// its text.
+QString objectName(const ReportObject &o)
+{
+    const QString kind = objectCaption(o.type);
+    for (const QString &identity : {o.name, o.field, o.text}) {
+        if (!identity.trimmed().isEmpty())
+            return QStringLiteral("%1 \"%2\"").arg(kind, identity.trimmed());
+    }
+    return kind;
 }
 
 struct Key
@@ -115,6 +129,30 @@ QString bandCaption(const ReportBand &band)
     return {};
 }
 
+QString objectCaption(ReportObject::Type type)
+{
+    using Type = ReportObject::Type;
+    switch (type) {
+    case Type::Text:
+        return QStringLiteral("Text");
+    case Type::Field:
+        return QStringLiteral("Field");
+    case Type::Sum:
+        return QStringLiteral("Sum");
+    case Type::Count:
+        return QStringLiteral("Count");
+    case Type::PageNumber:
+        return QStringLiteral("Page number");
+    case Type::Formula:
+        return QStringLiteral("Formula");
+    case Type::Line:
+        return QStringLiteral("Line");
+    case Type::Box:
+        return QStringLiteral("Box");
+    }
+    return {};
+}
+
 double printableWidth(const ReportLayout &layout)
 {
     const QPageLayout page = layout.pageLayout();
@@ -163,6 +201,88 @@ ObjectSpans objectSpans(const ReportLayout &layout, int band, int object)
             {0, std::max(0.0, b.height - std::min(o.height, b.height))},
             {kMinimumSize, std::max(kMinimumSize, width - o.x)},
             {kMinimumSize, tallest}};
+}
+
+void setObjectMeasure(ReportLayout &layout, int band, int object, Measure measure, double value)
+{
+    const ObjectSpans spans = objectSpans(layout, band, object);
+    ReportObject &o = layout.bands[band].objects[object];
+    const auto within = [value](const Span &span) {
+        return std::clamp(value, span.minimum, std::max(span.minimum, span.maximum));
+    };
+    switch (measure) {
+    case Measure::Left:
+        o.x = within(spans.x);
+        break;
+    case Measure::Top:
+        o.y = within(spans.y);
+        break;
+    case Measure::Width:
+        o.width = within(spans.width);
+        break;
+    case Measure::Height:
+        o.height = within(spans.height);
+        break;
+    }
+}
+
+QList<ObjectAt> objectsOutside(const ReportLayout &layout)
+{
+    QList<ObjectAt> outside;
+    for (int b = 0; b < layout.bands.size(); ++b) {
+        for (int o = 0; o < layout.bands[b].objects.size(); ++o) {
+            if (!outsideText(layout, b, o).isEmpty())
+                outside << ObjectAt{b, o};
+        }
+    }
+    return outside;
+}
+
+QString outsideText(const ReportLayout &layout, int band, int object)
+{
+    const ReportBand &b = layout.bands[band];
+    const ReportObject &o = b.objects[object];
+    const double width = printableWidth(layout);
+    QStringList says;
+    if (o.x < 0 || o.x + o.width > width + kTolerance)
+        says << QStringLiteral("Left %1 pt and Width %2 pt end at %3 pt, past the printable "
+                               "width of %4 pt.")
+                    .arg(o.x)
+                    .arg(o.width)
+                    .arg(o.x + o.width)
+                    .arg(width);
+    if (o.y < 0 || o.y + std::min(o.height, b.height) > b.height + kTolerance)
+        says << QStringLiteral("Top %1 pt and Height %2 pt end at %3 pt, below the band's "
+                               "height of %4 pt.")
+                    .arg(o.y)
+                    .arg(o.height)
+                    .arg(o.y + o.height)
+                    .arg(b.height);
+    return says.join(QLatin1Char(' '));
+}
+
+QString leftOutsideMessage(const ReportLayout &layout, const QList<ObjectAt> &before)
+{
+    QStringList lines;
+    for (const ObjectAt &at : objectsOutside(layout)) {
+        if (before.contains(at))
+            continue;
+        const ReportBand &b = layout.bands[at.band];
+        lines << QStringLiteral("%1 in %2: %3")
+                     .arg(objectName(b.objects[at.object]),
+                          bandCaption(b),
+                          outsideText(layout, at.band, at.object));
+    }
+    if (lines.isEmpty())
+        return {};
+    const bool one = lines.size() == 1;
+    return QStringLiteral(
+               "This change leaves %1 outside the page or %2 band:\n\n%3\n\nMove or size "
+               "%4 to bring %4 back in.")
+        .arg(one ? QStringLiteral("an element") : QStringLiteral("%1 elements").arg(lines.size()),
+             one ? QStringLiteral("its") : QStringLiteral("their"),
+             lines.join(QLatin1Char('\n')),
+             one ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 int addBand(ReportLayout &layout, ReportBand::Kind kind)

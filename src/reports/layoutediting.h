@@ -12,6 +12,8 @@ namespace LayoutEditing {
 
 // The band kind's name as the designer shows it ("Page header", "Group header 1", ...).
 QString bandCaption(const ReportBand &band);
+// The object kind's name as the designer shows it ("Text", "Page number", ...).
+QString objectCaption(ReportObject::Type type);
 
 // Adds an object to a band, placed inside it; returns its index in the band.
 int addObject(ReportLayout &layout, int band, ReportObject object);
@@ -39,6 +41,31 @@ struct ObjectSpans
     Span x, y, width, height;
 };
 ObjectSpans objectSpans(const ReportLayout &layout, int band, int object);
+
+// One of an object's place and size, as the designer's boxes give them.
+enum class Measure { Left, Top, Width, Height };
+// Gives an object one of its place and size, brought to the nearer end of its span (objectSpans)
+// when it lies beyond. The other three stay as they are: an object that a change of its page or
+// band left outside stands where it was left until it is moved in.
+void setObjectMeasure(ReportLayout &layout, int band, int object, Measure measure, double value);
+
+// An object of a layout: its band and its place in the band.
+struct ObjectAt
+{
+    int band = 0;
+    int object = 0;
+    bool operator==(const ObjectAt &) const = default;
+};
+// The objects that stand outside the page's printable width or below their band's foot (an
+// object at the top of its band may be taller than the band).
+QList<ObjectAt> objectsOutside(const ReportLayout &layout);
+// Where an object stands outside the page or its band, in words ("Left 400 pt and Width 108 pt
+// end at 508 pt, past the printable width of 440 pt."); empty when it stands inside.
+QString outsideText(const ReportLayout &layout, int band, int object);
+// What a change of the page or of a band's height says of the objects it left outside that stood
+// inside before it (`before`: objectsOutside() before the change), each named with where it
+// stands; empty when it left none outside.
+QString leftOutsideMessage(const ReportLayout &layout, const QList<ObjectAt> &before);
 
 // The printable width of the page in points (paper less the margins).
 double printableWidth(const ReportLayout &layout);

@@ -209,7 +209,10 @@ QWidget *frmSetup::userFieldsTab()
                         0);
         const QString key = OptionKey::userDefinedField(n);
         QLineEdit *box = settingBox(key, name.constData(), page);
-        addLeaveCheck(box, [this, key] { return settingMayLeave(key); });
+        addLeaveCheck(box, [this, key] {
+            labelLeft(key);
+            return true;
+        });
         grid->addWidget(box, n, 1);
     }
     grid->setRowStretch(11, 1);
@@ -305,15 +308,13 @@ void frmSetup::userEdited(const QString &key, const QString &value)
     EnableControls();
 }
 
-// Refused as the dialog's typed boxes refuse theirs: told, the text kept and selected for
-// correction.
-bool frmSetup::settingMayLeave(const QString &key)
+// A label box left empty (by Tab, Enter, a click elsewhere or on Save) shows the name it takes.
+void frmSetup::labelLeft(const QString &key)
 {
-    const QString refusal = m_form.leaveRefusal(key);
-    if (refusal.isEmpty())
-        return true;
-    prompter().inform(refusal, Prompter::Icon::Information);
-    return false;
+    if (!m_form.fillEmptyLabel(key))
+        return;
+    m_boxes.value(key)->setText(m_form.value(key));
+    EnableControls();
 }
 
 void frmSetup::EnableControls()

@@ -66,7 +66,7 @@ private:
     QLineEdit *settingBox(const QString &key, const char *name, QWidget *parent);
     void fillControls();
     void userEdited(const QString &key, const QString &value);
-    bool settingMayLeave(const QString &key);
+    void labelLeft(const QString &key);
     void EnableControls();
     void cmdApply_Click();
     void cmdCancel_Click();

@@ -731,16 +731,16 @@ qint64 allocatedBytes()
     return qint64(info.uordblks + info.hblkhd);
 }
 
-// One text a row, a null where there is none.
-PackedRows packedTexts(const QList<std::optional<QByteArray>> &texts)
+// One text a row, a null where the text is a null byte array (an empty one is a text).
+PackedRows packedTexts(const QList<QByteArray> &texts)
 {
     PackedRows rows;
     rows.setColumns({QStringLiteral("Text")});
-    for (const std::optional<QByteArray> &text : texts) {
-        if (text)
-            rows.appendText(text->constData(), text->size());
-        else
+    for (const QByteArray &text : texts) {
+        if (text.isNull())
             rows.appendNull();
+        else
+            rows.appendText(text.constData(), text.size());
     }
     return rows;
 }
@@ -748,9 +748,9 @@ PackedRows packedTexts(const QList<std::optional<QByteArray>> &texts)
 // The texts a column of packed rows keeps for looking up.
 constexpr int kKeptTexts = 1 << 12;
 
-QList<std::optional<QByteArray>> numbered(const char *prefix, int from, int count)
+QList<QByteArray> numbered(const char *prefix, int from, int count)
 {
-    QList<std::optional<QByteArray>> texts;
+    QList<QByteArray> texts;
     for (int i = from; i < from + count; ++i)
         texts << QByteArray(prefix) + QByteArray::number(i);
     return texts;
@@ -821,13 +821,13 @@ TEST(PackedRowsMemory, HeldBytesAreWhatTheRowsTookFromTheAllocator)
 // text. A column that goes on meeting its kept texts between new ones keeps looking them up.
 TEST(PackedRowsMemory, TextsThatNeverRepeatAreNoLongerLookedUpAndStillReadBackEqual)
 {
-    const QList<std::optional<QByteArray>> kept = numbered("unit ", 0, kKeptTexts);
-    const QList<std::optional<QByteArray>> repeats = numbered("unit ", 0, 3000);
-    const QList<std::optional<QByteArray>> nulls(repeats.size());
+    const QList<QByteArray> kept = numbered("unit ", 0, kKeptTexts);
+    const QList<QByteArray> repeats = numbered("unit ", 0, 3000);
+    const QList<QByteArray> nulls(repeats.size());
     const struct
     {
         const char *column;
-        QList<std::optional<QByteArray>> between; // new texts after the kept ones
+        QList<QByteArray> between; // new texts after the kept ones
         bool repeatsTakeBytes;
     } cases[] = {
         {"new texts in runs between repeats", numbered("new ", 0, 100), false},
@@ -835,25 +835,25 @@ TEST(PackedRowsMemory, TextsThatNeverRepeatAreNoLongerLookedUpAndStillReadBackEq
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.column);
-        QList<std::optional<QByteArray>> texts = kept + c.between;
+        QList<QByteArray> texts = kept + c.between;
         for (int run = 0; run < 3; ++run)
             texts += repeats + c.between;
-        QList<std::optional<QByteArray>> withNulls = kept + c.between;
+        QList<QByteArray> withNulls = kept + c.between;
         for (int run = 0; run < 3; ++run)
             withNulls += nulls + c.between;
 
         const PackedRows rows = packedTexts(texts);
         ASSERT_EQ(rows.count(), texts.size());
         for (int r = 0; r < rows.count(); ++r) {
-            ASSERT_EQ(rows.utf8(r, 0), *texts.at(r)) << r;
-            ASSERT_EQ(rows.value(r, 0), QString::fromUtf8(*texts.at(r))) << r;
+            ASSERT_EQ(rows.utf8(r, 0), texts.at(r)) << r;
+            ASSERT_EQ(rows.value(r, 0), QString::fromUtf8(texts.at(r))) << r;
         }
         const int lastRepeat = int(texts.size() - c.between.size()) - 1;
         EXPECT_TRUE(rows.sameText(int(repeats.size()) - 1, lastRepeat, 0));
 
         qint64 repeatedBytes = 0;
-        for (const std::optional<QByteArray> &text : repeats)
-            repeatedBytes += 3 * text->size();
+        for (const QByteArray &text : repeats)
+            repeatedBytes += 3 * text.size();
         const qint64 grown = rows.heldBytes() - packedTexts(withNulls).heldBytes();
         if (c.repeatsTakeBytes) {
             EXPECT_GE(grown, repeatedBytes - (64 << 10));
@@ -872,8 +872,8 @@ TEST(PackedRowsMemory, UnitsMetAtRandomAreKeptOnceOnlyWhileMostAreFound)
     for (const int units : {kKeptTexts / 2, 5 * kKeptTexts}) {
         SCOPED_TRACE(units);
         std::minstd_rand draw(7);
-        QList<std::optional<QByteArray>> texts;
-        QList<std::optional<QByteArray>> firstMet; // a unit's text on its first line only
+        QList<QByteArray> texts;
+        QList<QByteArray> firstMet; // a unit's text on its first line only, a null on the others
         QSet<int> met;
         qint64 repeatedBytes = 0;
         for (int line = 0; line < 20 * units; ++line) {
@@ -882,12 +882,12 @@ TEST(PackedRowsMemory, UnitsMetAtRandomAreKeptOnceOnlyWhileMostAreFound)
             texts << text;
             const bool first = !met.contains(unit);
             met.insert(unit);
-            firstMet << (first ? std::optional<QByteArray>(text) : std::nullopt);
+            firstMet << (first ? text : QByteArray());
             repeatedBytes += first ? 0 : text.size();
         }
         const PackedRows rows = packedTexts(texts);
         for (int r = 0; r < rows.count(); ++r) {
-            ASSERT_EQ(rows.utf8(r, 0), *texts.at(r)) << r;
+            ASSERT_EQ(rows.utf8(r, 0), texts.at(r)) << r;
         }
         const qint64 grown = rows.heldBytes() - packedTexts(firstMet).heldBytes();
         if (units <= kKeptTexts) {
@@ -907,7 +907,7 @@ TEST(PackedRowsMemory, ATextEqualToTheOneAboveItTakesNoBytesOfItsOwn)
     const struct
     {
         const char *column;
-        QList<std::optional<QByteArray>> before; // the texts before the run
+        QList<QByteArray> before; // the texts before the run
         QByteArray repeated;
     } cases[] = {
         {"a long note", {}, note},
@@ -915,13 +915,13 @@ TEST(PackedRowsMemory, ATextEqualToTheOneAboveItTakesNoBytesOfItsOwn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.column);
-        QList<std::optional<QByteArray>> texts = c.before;
-        QList<std::optional<QByteArray>> once = c.before;
+        QList<QByteArray> texts = c.before;
+        QList<QByteArray> once = c.before;
         texts << c.repeated;
         once << c.repeated;
         for (int i = 0; i < 3000; ++i) {
             texts << c.repeated;
-            once << std::nullopt;
+            once << QByteArray();
         }
         const PackedRows rows = packedTexts(texts);
         for (int r = int(c.before.size()); r < rows.count(); ++r) {

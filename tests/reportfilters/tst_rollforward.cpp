@@ -102,15 +102,14 @@ TEST_F(RollForwardWindow, AddOneYearSaveAndTheUnitLeavesTheRange)
     EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("cmdExit"))->isVisible());
     w.close();
     EXPECT_TRUE(w.isVisible());
-    // The other unit's new date equals its old one: refused, kept for mending; then emptied.
+    // The other unit's new date equals its old one: refused, the cell stays empty.
     const int r102 = rowOf(w, "102");
     prompts().clear();
     w.grid()->setCellValue(r102, w.newColumn(), QDate(2026, 6, 30));
     EXPECT_EQ(prompts().texts(),
               QStringList{QStringLiteral(
                   "New Inspection date should be greater than old Inspection Date(06/30/2026).")});
-    EXPECT_EQ(w.grid()->cellValue(r102, w.newColumn()).toDate(), QDate(2026, 6, 30));
-    w.grid()->setCellValue(r102, w.newColumn(), QVariant());
+    EXPECT_FALSE(w.grid()->cellValue(r102, w.newColumn()).isValid());
 
     w.save();
     EXPECT_EQ(storedDate(1), QStringLiteral("2027-01-10"));
@@ -156,46 +155,38 @@ TEST_F(RollForwardWindow, AVisitedCellStaysEmptyAndATypedDateIsSaved)
     EXPECT_EQ(storedDate(2), QStringLiteral("2027-07-04"));
 }
 
-// A new date typed that is not later than the old one is refused and stays in its cell as typed,
-// for the clerk to mend; Save refuses it again and writes nothing until it is mended.
-TEST_F(RollForwardWindow, ARefusedNewDateStaysAsTypedUntilItIsMended)
+// A new date typed that is not later than the old one (earlier, or the old date itself) is
+// refused with the old date and its cell emptied; the window stays changed, and Save writes nothing
+// for that unit.
+TEST_F(RollForwardWindow, ARefusedNewDateIsToldAndItsCellEmptied)
 {
-    frmDateRollForward w(RollDate::Inspection);
-    ASSERT_NO_FATAL_FAILURE(showActive(w));
-    const int r102 = rowOf(w, "102");
-    QTableView *grid = w.grid();
-    const QPoint cell = grid->visualRect(grid->model()->index(r102, w.newColumn())).center();
-    const auto typeNewDate = [&](const QString &date) {
+    for (const char *typed : {"05/01/2026", "06/30/2026"}) {
+        SCOPED_TRACE(typed);
+        frmDateRollForward w(RollDate::Inspection);
+        ASSERT_NO_FATAL_FAILURE(showActive(w));
+        const int r102 = rowOf(w, "102");
+        QTableView *grid = w.grid();
+        const QPoint cell = grid->visualRect(grid->model()->index(r102, w.newColumn())).center();
+        prompts().clear();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(QApplication::focusWidget(), date);
+        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(typed));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCoreApplication::processEvents();
-    };
-    auto *save = w.findChild<QPushButton *>(QStringLiteral("cmdUpdate"));
-    const QStringList refused{QStringLiteral(
-        "New Inspection date should be greater than old Inspection Date(06/30/2026).")};
+        EXPECT_EQ(prompts().texts(),
+                  QStringList{QStringLiteral("New Inspection date should be greater than old "
+                                             "Inspection Date(06/30/2026).")});
+        EXPECT_FALSE(w.grid()->cellValue(r102, w.newColumn()).isValid());
+        EXPECT_TRUE(w.grid()->cellText(r102, w.newColumn()).isEmpty());
+        EXPECT_EQ(w.state(), RollState::Changed);
 
-    prompts().clear();
-    typeNewDate(QStringLiteral("05/01/2026"));
-    EXPECT_EQ(prompts().texts(), refused);
-    EXPECT_EQ(w.grid()->cellText(r102, w.newColumn()), QStringLiteral("05/01/2026"));
-
-    prompts().clear();
-    QTest::mouseClick(save, Qt::LeftButton);
-    EXPECT_EQ(prompts().texts(), refused);
-    EXPECT_EQ(storedDate(2), QStringLiteral("2026-06-30"));
-    EXPECT_EQ(w.state(), RollState::Changed);
-    EXPECT_EQ(grid->currentIndex(), grid->model()->index(r102, w.newColumn()));
-    EXPECT_EQ(w.grid()->cellText(r102, w.newColumn()), QStringLiteral("05/01/2026"));
-
-    prompts().clear();
-    typeNewDate(QStringLiteral("07/01/2026"));
-    QTest::mouseClick(save, Qt::LeftButton);
-    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
-    EXPECT_EQ(storedDate(2), QStringLiteral("2026-07-01"));
-    EXPECT_EQ(w.state(), RollState::Clean);
+        prompts().clear();
+        QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdUpdate")), Qt::LeftButton);
+        EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+        EXPECT_EQ(storedDate(2), QStringLiteral("2026-06-30"));
+        EXPECT_EQ(w.state(), RollState::Clean);
+    }
 }
 
 // Another workstation saved unit 101's date after the window read it: Save leaves that date as

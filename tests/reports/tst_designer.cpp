@@ -511,6 +511,53 @@ TEST_F(DesignerTest, AnObjectsSpansAreWhatTheLayoutKeepsAsGiven)
     }
 }
 
+// A change of the page names the objects it left outside, each with where it stands: not one that
+// stood outside before it, nor one it left inside. A measure given to an object changes none of
+// its other three, also for an object outside; the measure itself stays within its span.
+TEST(LayoutEditingTest, AChangeNamesTheObjectsItLeftOutsideAndAMeasureMovesNothingElse)
+{
+    using LayoutEditing::Measure;
+    using LayoutEditing::ObjectAt;
+    const auto object = [](ReportObject::Type type, const QString &field, double x, double width) {
+        ReportObject o;
+        o.type = type;
+        o.field = field;
+        o.x = x;
+        o.width = width;
+        o.height = 10;
+        return o;
+    };
+    ReportLayout layout; // Letter, margins of 36: 540 points wide
+    layout.bands = {ReportBand{ReportBand::Kind::PageHeader, 0, 20, {}},
+                    ReportBand{ReportBand::Kind::Detail, 0, 14, {}}};
+    layout.bands[0].objects = {object(ReportObject::Type::Field, "UnitNo", 300, 100),
+                               object(ReportObject::Type::Field, "Beyond", 600, 10)};
+    layout.bands[1].objects = {object(ReportObject::Type::Line, {}, 450, 60),
+                               object(ReportObject::Type::Box, {}, 10, 50)};
+    const QList<ObjectAt> before = LayoutEditing::objectsOutside(layout);
+    ASSERT_EQ(before, QList<ObjectAt>{(ObjectAt{0, 1})});
+
+    layout.margins.setRight(196); // 380 points wide
+    EXPECT_EQ(LayoutEditing::leftOutsideMessage(layout, before),
+              QStringLiteral(
+                  "This change leaves 2 elements outside the page or their band:\n\nField "
+                  "\"UnitNo\" in Page header: Left 300 pt and Width 100 pt end at 400 pt, past the "
+                  "printable width of 380 pt.\nLine in Detail: Left 450 pt and Width 60 pt end at "
+                  "510 pt, past the printable width of 380 pt.\n\nMove or size them to bring them "
+                  "back in."));
+    EXPECT_EQ(LayoutEditing::leftOutsideMessage(layout, LayoutEditing::objectsOutside(layout)),
+              QString())
+        << "nothing new left outside";
+
+    LayoutEditing::setObjectMeasure(layout, 1, 0, Measure::Top, 2);
+    LayoutEditing::setObjectMeasure(layout, 1, 0, Measure::Height, 3);
+    const ReportObject &line = layout.bands[1].objects[0];
+    EXPECT_EQ((std::array{line.x, line.y, line.width, line.height}),
+              (std::array<double, 4>{450, 2, 60, 3}));
+    LayoutEditing::setObjectMeasure(layout, 1, 0, Measure::Left, 500);
+    EXPECT_EQ(line.x, 380 - 60) << "the nearer end of its span";
+}
+
 TEST_F(DesignerTest, ANewReportsDataSourceJoinsItsTablesOnTheirKeys)
 {
     using LayoutEditing::DataSourceColumn;

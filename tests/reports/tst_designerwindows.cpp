@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -101,6 +102,10 @@ TEST_F(ReportTest, EveryNumberBoxOfTheDesignerStoresWhatWasTypedOrRefusesIt)
     int detail = 0;
     while (layout.bands[detail].kind != ReportBand::Kind::Detail)
         ++detail;
+    // The detail's first object alone on the page: no margin typed leaves another outside it
+    // (which is told).
+    for (int b = 0; b < layout.bands.size(); ++b)
+        window.design().report().layout().bands[b].objects.resize(b == detail ? 1 : 0);
     window.bandView()->select(detail, 0);
     const auto spin = [&](const char *name) {
         return window.findChild<QDoubleSpinBox *>(QLatin1String(name));
@@ -316,6 +321,150 @@ TEST_F(ReportTest, EveryNumberBoxOfTheDesignerStoresWhatWasTypedOrRefusesIt)
         QTest::keyClick(typed, Qt::Key_Tab);
         EXPECT_EQ(box.stored(), 12.5) << box.name;
     }
+}
+
+// A margin that leaves an element outside its page moves nothing and says so; the element's Left
+// box then takes what the element can be given there, not the place where it stands, and stores
+// a number typed inside that range as typed. Another box typed into changes only its own measure.
+// A band made lower than an element, by its box or by a drag of its edge, says so as well.
+TEST_F(ReportTest, AChangeThatLeavesAnElementOutsideItsPageSaysSoAndItsBoxesTakeWhatItCanBeGiven)
+{
+    frmReportModify window(ReportDesign::createNew());
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const ReportLayout &layout = window.design().report().layout();
+    window.findChild<QPushButton *>(QStringLiteral("cmdAddText"))->click();
+    ASSERT_EQ(window.bandView()->selectedObject(), 0);
+    const auto element = [&] {
+        return layout.bands[0].objects[0];
+    };
+    const auto spin = [&](const char *name) {
+        return window.findChild<QDoubleSpinBox *>(QLatin1String(name));
+    };
+    auto *tools = window.findChild<QToolBox *>(QStringLiteral("tlbDesigner"));
+    // Typed as a person types into a box and leaves it (by Tab unless told).
+    const auto type = [&](QWidget *box, const char *keys, Qt::Key leave = Qt::Key_Tab) {
+        for (int page = 0; page < tools->count(); ++page) {
+            if (tools->widget(page)->isAncestorOf(box))
+                tools->setCurrentIndex(page);
+        }
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QLatin1String(keys));
+        QTest::keyClick(box, leave);
+        QCoreApplication::processEvents();
+    };
+    type(spin("spnWidth"), "108");
+    type(spin("spnX"), "400");
+    ASSERT_EQ(element().x, 400);
+    ASSERT_EQ(element().width, 108);
+
+    prompts().clear();
+    type(spin("spnMarginRight"), "136");
+    EXPECT_EQ(prompts().texts(),
+              QStringList{QStringLiteral(
+                  "This change leaves an element outside the page or its band:\n\nText \"Text\" "
+                  "in Detail: Left 400 pt and Width 108 pt end at 508 pt, past the printable "
+                  "width of 440 pt.\n\nMove or size it to bring it back in.")});
+    EXPECT_EQ(element().x, 400) << "it stands where it stood";
+    QDoubleSpinBox *left = spin("spnX");
+    EXPECT_EQ(left->minimum(), 0);
+    EXPECT_EQ(left->maximum(), 440 - 108) << "what the element can be given";
+    EXPECT_TRUE(window.findChild<QLabel *>(QStringLiteral("lblSelection"))
+                    ->text()
+                    .endsWith(QStringLiteral("Left 400 pt and Width 108 pt end at 508 pt, past "
+                                             "the printable width of 440 pt.")));
+    prompts().clear();
+    type(spin("spnY"), "1");
+    type(window.findChild<QLineEdit *>(QStringLiteral("txtName")), "Title");
+    EXPECT_EQ(element().y, 1);
+    EXPECT_EQ(element().name, QStringLiteral("Title"));
+    EXPECT_EQ(element().x, 400) << "only the box typed into changes its measure";
+    EXPECT_TRUE(prompts().texts().isEmpty());
+
+    const struct
+    {
+        const char *typed;
+        Qt::Key leave;
+        double stored;
+        QString says = {};
+    } lefts[] = {
+        {"350",
+         Qt::Key_Tab,
+         400,
+         QStringLiteral("This field takes a number from 0 to 332 with up to 1 decimal.")},
+        {"332", Qt::Key_Tab, 332},
+        {"332", Qt::Key_Return, 332},
+        {"300", Qt::Key_Tab, 300},
+    };
+    for (const auto &l : lefts) {
+        SCOPED_TRACE(std::string(l.typed) + (l.leave == Qt::Key_Tab ? ", Tab" : ", Enter"));
+        window.design().report().layout().bands[0].objects[0].x = 400;
+        window.bandView()->select(0, -1);
+        window.bandView()->select(0, 0);
+        prompts().clear();
+        type(left, l.typed, l.leave);
+        EXPECT_EQ(prompts().texts(), l.says.isEmpty() ? QStringList() : QStringList{l.says});
+        EXPECT_EQ(element().x, l.stored);
+        if (l.says.isEmpty()) {
+            EXPECT_EQ(left->value(), l.stored) << "the box shows what is stored";
+        }
+    }
+
+    // The band, 14 points high, made lower than the element (1 point from its top, 12 high).
+    window.bandView()->select(0, -1);
+    prompts().clear();
+    type(spin("spnBandHeight"), "10");
+    const QString belowTheBand = QStringLiteral(
+        "This change leaves an element outside the page or its band:\n\nText \"Title\" in "
+        "Detail: Top 1 pt and Height 12 pt end at 13 pt, below the band's height of 10 pt.\n\n"
+        "Move or size it to bring it back in.");
+    EXPECT_EQ(prompts().texts(), QStringList{belowTheBand});
+    EXPECT_EQ(element().y, 1);
+    type(spin("spnBandHeight"), "14");
+    prompts().clear();
+    // Its lower edge dragged up to 10 points, from a place beside the element.
+    BandView *view = window.bandView();
+    const QPoint edge = view->toView(0, {430, 14}).toPoint();
+    const QPoint raised = view->toView(0, {430, 10}).toPoint();
+    QTest::mousePress(view, Qt::LeftButton, {}, edge);
+    QMouseEvent drag(QEvent::MouseMove,
+                     raised,
+                     view->mapToGlobal(raised),
+                     Qt::NoButton,
+                     Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &drag);
+    EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing said while dragging";
+    QTest::mouseRelease(view, Qt::LeftButton, {}, raised);
+    EXPECT_EQ(layout.bands[0].height, 10);
+    EXPECT_EQ(prompts().texts(), QStringList{belowTheBand});
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+// A formula of a shipped layout, selected, is named by its kind and band.
+TEST_F(ReportTest, TheDesignerNamesAFormulaSelected)
+{
+    auto design = ReportDesign::open(DataRoot::path(DataRoot::kReportsFolder),
+                                     QStringLiteral("rptEquipmentUtilization_Single.rpt"));
+    ASSERT_TRUE(design.ok());
+    frmReportModify window(std::move(design.value()));
+    window.show();
+    const ReportLayout &layout = window.design().report().layout();
+    QStringList named;
+    for (int b = 0; b < layout.bands.size(); ++b) {
+        for (int o = 0; o < layout.bands[b].objects.size(); ++o) {
+            if (layout.bands[b].objects[o].type != ReportObject::Type::Formula)
+                continue;
+            window.bandView()->select(b, o);
+            named << window.findChild<QLabel *>(QStringLiteral("lblSelection"))->text();
+        }
+    }
+    ASSERT_FALSE(named.isEmpty());
+    for (const QString &caption : named)
+        EXPECT_TRUE(caption.startsWith(QStringLiteral("Formula in "))) << caption.toStdString();
 }
 
 // A new report's Save asks its name until one can be saved: blank and cancelled answers are

@@ -102,6 +102,12 @@ TEST_F(OptionsDialogTest, EachChangeIsMarkedAndOnlyMarkedSettingsAreWritten)
             control<QAbstractButton>(d, button)->click();
         };
     };
+    // The labels' tab, active for the focus to leave a box.
+    const auto showLabels = [](frmSetup &d) {
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.showTab(1);
+    };
     const Case cases[] = {
         {"company name",
          [](frmSetup &d) { typeInto(d, "txtCompanyName", "Acme Haulage"); },
@@ -123,6 +129,22 @@ TEST_F(OptionsDialogTest, EachChangeIsMarkedAndOnlyMarkedSettingsAreWritten)
          [](frmSetup &d) { typeInto(d, "txtField3", "Axle count"); },
          {{"UserDefinedField3", "Axle count"}},
          {}},
+        {"a caption box emptied and left by Tab",
+         [=](frmSetup &d) {
+             showLabels(d);
+             typeInto(d, "txtField3", "");
+             QTest::keyClick(control(d, "txtField3"), Qt::Key_Tab);
+         },
+         {{"UserDefinedField3", "User Field3"}},
+         {}},
+        {"a caption box stored empty, visited and left by Tab",
+         [=](frmSetup &d) {
+             showLabels(d);
+             control(d, "txtField5")->setFocus();
+             QTest::keyClick(control(d, "txtField5"), Qt::Key_Tab);
+         },
+         {{"UserDefinedField5", "User Field5"}},
+         {}},
         {"security ticked and unticked",
          [=](frmSetup &d) {
              click("chkSecurity")(d);
@@ -140,7 +162,12 @@ TEST_F(OptionsDialogTest, EachChangeIsMarkedAndOnlyMarkedSettingsAreWritten)
         SCOPED_TRACE(c.name);
         SetOption(OptionKey::ServiceLateRed, "14", false);
         SetOption(OptionKey::SecurityOnOff, "0", false);
-        SetOption(OptionKey::userDefinedField(3), "Axles", false);
+        // Every label named but the fifth; the third is "Axles".
+        for (int n = 1; n <= 10; ++n)
+            SetOption(OptionKey::userDefinedField(n),
+                      n == 3 ? QStringLiteral("Axles")
+                             : (n == 5 ? QString() : QStringLiteral("Label %1").arg(n)),
+                      false);
         frmSetup dialog;
         dialog.show();
         EXPECT_EQ(buttons(dialog), kUnchanged);
@@ -168,8 +195,8 @@ TEST_F(OptionsDialogTest, EachChangeIsMarkedAndOnlyMarkedSettingsAreWritten)
 
 // A number of days, or the label of one of the equipment screen's own fields, is stored as it was
 // meant, or refused on leaving with what its box takes and the text kept as typed for correction;
-// the box is left by Tab, Enter and a click on Save. A label emptied is refused (the field would
-// stand on the unit screen without a name); one stored empty and only visited is left as it is.
+// the box is left by Tab, Enter and a click on Save. A label left empty (or blanks only) takes
+// "User Field" and its number, shown in the box and stored by the Save.
 TEST_F(OptionsDialogTest, TypedBoxesStoreWhatIsTypedOrSayWhatTheyTake)
 {
     const QString days = QLatin1String(OptionKey::CountReadingDelay);
@@ -189,9 +216,8 @@ TEST_F(OptionsDialogTest, TypedBoxesStoreWhatIsTypedOrSayWhatTheyTake)
         {days, "txtCountReadingDelay", "30", "-5", "30", "This field takes no negative numbers."},
         {days, "txtCountReadingDelay", "30", "1x2", "30", "This field takes a whole number."},
         {label, "txtField3", "Axles", "Axle count", "Axle count"},
-        {label, "txtField3", "Axles", "", "Axles", "Field3 Name should not be blank."},
-        {label, "txtField3", "Axles", "   ", "Axles", "Field3 Name should not be blank."},
-        {label, "txtField3", "", "", ""},
+        {label, "txtField3", "Axles", "", "User Field3"},
+        {label, "txtField3", "Axles", "   ", "User Field3"},
     };
     const struct
     {
@@ -237,7 +263,9 @@ TEST_F(OptionsDialogTest, TypedBoxesStoreWhatIsTypedOrSayWhatTheyTake)
             QCoreApplication::processEvents();
             EXPECT_EQ(prompts().texts(), c.says.isEmpty() ? QStringList() : QStringList{c.says});
             EXPECT_EQ(GetOption(c.key, false), c.stored);
-            if (!c.says.isEmpty()) {
+            if (c.says.isEmpty()) {
+                EXPECT_EQ(box->text(), c.stored) << "the box shows what was stored";
+            } else {
                 EXPECT_TRUE(box->hasFocus());
                 EXPECT_EQ(box->selectedText(), c.typed) << "kept as typed for correction";
                 box->clear();
