@@ -259,10 +259,12 @@ std::optional<QDate> sectionTypedDate(const EntryStart &start, const QString &ty
     return parseDate(fill->text);
 }
 
+// Month to day, day to year, and the year's fourth digit back to the month.
 quint8 sectionAfterTyping(const SectionFill &fill)
 {
-    return fill.lastComplete && fill.lastColumn < YearColumn ? fill.lastColumn + 1
-                                                             : fill.lastColumn;
+    if (!fill.lastComplete)
+        return fill.lastColumn;
+    return fill.lastColumn == YearColumn ? MonthColumn : fill.lastColumn + 1;
 }
 
 QString sectionTypingRefusal(const EntryStart &start, const QString &typed)

@@ -92,7 +92,7 @@ std::optional<SectionFill> fillSections(const EntryStart &start, const QString &
 // when they make no date.
 std::optional<QDate> sectionTypedDate(const EntryStart &start, const QString &typed);
 // The section current after the digits: the next one once a section took its last digit (the
-// year staying), else the section typed into last.
+// month after the year's fourth), else the section typed into last.
 quint8 sectionAfterTyping(const SectionFill &fill);
 // Why the digits typed into a section make no date: "This field takes a month from 1 to 12.",
 // "You typed 2 digits of the year; this field takes a year of four digits.", "April has no 31st:

@@ -321,9 +321,15 @@ INSTANTIATE_TEST_SUITE_P(
     TypedIntoASection,
     ::testing::Values(
         SectionTypingCase{
-            "theDayThenTheYear", Click::Day, "152027", "03/15/2027", Section::Year, ""},
+            "theDayThenTheYear", Click::Day, "152027", "03/15/2027", Section::Month, ""},
         SectionTypingCase{
-            "theDayByTheRightKey", Click::Month, "<Right>152027", "03/15/2027", Section::Year, ""},
+            "theDayByTheRightKey", Click::Month, "<Right>152027", "03/15/2027", Section::Month, ""},
+        SectionTypingCase{"theYear", Click::Year, "2012", "03/10/2012", Section::Month, ""},
+        SectionTypingCase{
+            "theYearByTheLeftKey", Click::Month, "<Left>2012", "03/10/2012", Section::Month, ""},
+        SectionTypingCase{"theMonthAlone", Click::Month, "12", "12/10/2026", Section::Day, ""},
+        SectionTypingCase{"aOneDigitMonth", Click::Month, "4", "04/10/2026", Section::Month, ""},
+        SectionTypingCase{"aOneDigitDay", Click::Day, "4", "03/04/2026", Section::Day, ""},
         SectionTypingCase{
             "theWholeDateOverTheDay", Click::Day, "12252027", "12/25/2027", Section::Month, ""},
         SectionTypingCase{
