@@ -72,27 +72,117 @@ QString ordinal(int number)
     return QString::number(number) + QLatin1String(suffix);
 }
 
-// The month named as the day depends on it: February with its year, whose leap day it decides.
-QString monthName(const QString &text)
+// A section's number: 0 unless it is all digits (a blank section among them).
+int sectionNumber(QStringView text)
 {
-    const int month = numericValue(QStringView(text).left(2));
-    const QString name = QLocale(QLocale::English).standaloneMonthName(month);
-    return month == 2 ? name + u' ' + text.right(4) : name;
+    const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), isDigit);
+    return digits ? text.toInt() : 0;
 }
 
-// Why the day of a date text with a real month and year is no day of that month; empty when it
-// is one.
-QString dayRefusal(const QString &text)
+// A typed date's sections: the month and the day as numbers (0 for a blank or no number) and the
+// digits of the year, empty when it has none.
+struct TypedSections
 {
-    const int day = numericValue(QStringView(text).mid(sectionOf(DayColumn).start, 2));
-    const int monthDays = daysInMonth(text);
-    if (day >= 1 && day <= monthDays)
-        return {};
-    const QString range = QStringLiteral("a day from 1 to %1.").arg(monthDays);
+    int month;
+    int day;
+    QString year;
+};
+
+// The sections of a date typed whole: month/day/year with one kind of separator, one or two
+// digits for the month and the day and any number for the year, or eight digits MMddyyyy.
+std::optional<TypedSections> wholeDateSections(const QString &typed)
+{
+    static const QRegularExpression separated(QRegularExpression::anchoredPattern(QStringLiteral(
+        R"((?<month>[0-9]{1,2})(?<separator>[/.-])(?<day>[0-9]{1,2})\k<separator>(?<year>[0-9]+))")));
+    static const QRegularExpression runTogether(QRegularExpression::anchoredPattern(
+        QStringLiteral(R"((?<month>[0-9]{2})(?<day>[0-9]{2})(?<year>[0-9]{4}))")));
+    QRegularExpressionMatch match = separated.match(typed);
+    if (!match.hasMatch())
+        match = runTogether.match(typed);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return TypedSections{
+        match.captured(u"month").toInt(), match.captured(u"day").toInt(), match.captured(u"year")};
+}
+
+// The sections of digits typed into sections: the year typed, else the year of the date around
+// when it has four digits.
+TypedSections sectionsOf(const SectionFill &fill)
+{
+    const QStringView text(fill.text);
+    const Section day = sectionOf(DayColumn);
+    const Section year = sectionOf(YearColumn);
+    const QStringView yearAround = text.mid(year.start, year.length);
+    QString typedYear = fill.typedYear;
+    if (typedYear.isEmpty() && sectionNumber(yearAround) > 0)
+        typedYear = yearAround.toString();
+    return {sectionNumber(text.left(2)), sectionNumber(text.mid(day.start, day.length)), typedYear};
+}
+
+std::optional<int> fourDigitYear(const TypedSections &sections)
+{
+    if (sections.year.size() != sectionWidth(YearColumn))
+        return std::nullopt;
+    return sections.year.toInt();
+}
+
+std::optional<QDate> dateOf(const TypedSections &sections)
+{
+    const std::optional<int> year = fourDigitYear(sections);
+    if (!year)
+        return std::nullopt;
+    const QDate date(*year, sections.month, sections.day);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+// The days of a month; February's in its year, or 29 when its year is not known.
+int monthDays(int month, std::optional<int> year)
+{
+    if (month == 2)
+        return !year || isLeapYear(*year) ? 29 : 28;
+    return QDate(2000, month, 1).daysInMonth();
+}
+
+// The month named as the day depends on it: February with its year, whose leap day it decides.
+QString monthName(int month, std::optional<int> year)
+{
+    const QString name = QLocale(QLocale::English).standaloneMonthName(month);
+    return month == 2 && year ? name + u' ' + QString::number(*year) : name;
+}
+
+QString dayRefusal(int month, std::optional<int> year, int day)
+{
+    const QString range = QStringLiteral("a day from 1 to %1.").arg(monthDays(month, year));
     if (day < 1)
         return QStringLiteral("This field takes ") + range;
     return QStringLiteral("%1 has no %2: this field takes %3")
-        .arg(monthName(text), ordinal(day), range);
+        .arg(monthName(month, year), ordinal(day), range);
+}
+
+QString yearRefusal(qsizetype digits)
+{
+    return QStringLiteral("You typed %1 of the year; this field takes a year of four digits.")
+        .arg(digits == 1 ? QStringLiteral("1 digit") : QStringLiteral("%1 digits").arg(digits));
+}
+
+// What is wrong with a typed date, in the sections' order: the month, a day no year of the month
+// has, the year's digits, then a day its year does not have (February's 29th); empty for a date,
+// and for a date whose year is not known.
+QString refusalOf(const TypedSections &sections)
+{
+    const int month = sections.month;
+    if (month < 1 || month > MonthsInYear)
+        return QStringLiteral("This field takes a month from 1 to 12.");
+    const std::optional<int> year = fourDigitYear(sections);
+    if (sections.day < 1 || sections.day > monthDays(month, std::nullopt))
+        return dayRefusal(month, year, sections.day);
+    if (!sections.year.isEmpty() && !year)
+        return yearRefusal(sections.year.size());
+    if (year && sections.day > monthDays(month, year))
+        return dayRefusal(month, year, sections.day);
+    return {};
 }
 
 } // namespace
@@ -222,12 +312,8 @@ bool isDateCharacter(QChar character)
 
 std::optional<QDate> parseTypedDate(const QString &typed)
 {
-    static const QRegularExpression separated(QRegularExpression::anchoredPattern(QStringLiteral(
-        R"((?<month>\d{1,2})(?<separator>[/.-])(?<day>\d{1,2})\k<separator>(?<year>\d{4}))")));
-    static const QRegularExpression runTogether(QRegularExpression::anchoredPattern(
-        QStringLiteral(R"((?<month>\d{2})(?<day>\d{2})(?<year>\d{4}))")));
-    const QRegularExpressionMatch match = separated.match(typed);
-    return matchedDate(match.hasMatch() ? match : runTogether.match(typed));
+    const std::optional<TypedSections> sections = wholeDateSections(typed);
+    return sections ? dateOf(*sections) : std::nullopt;
 }
 
 std::optional<SectionFill> fillSections(const EntryStart &start, const QString &typed)
@@ -235,7 +321,7 @@ std::optional<SectionFill> fillSections(const EntryStart &start, const QString &
     if (!start.section || !hasShape(start.text) || typed.isEmpty() ||
         !std::all_of(typed.begin(), typed.end(), isDigit))
         return std::nullopt;
-    SectionFill fill{start.text, *start.section, false, 0};
+    SectionFill fill{start.text, *start.section, false, {}};
     QStringView left(typed);
     for (quint8 column = *start.section; !left.isEmpty(); ++column) {
         const int width = sectionWidth(column);
@@ -244,7 +330,7 @@ std::optional<SectionFill> fillSections(const EntryStart &start, const QString &
         fill.lastColumn = column;
         fill.lastComplete = digits.size() == width;
         if (column == YearColumn)
-            fill.yearDigits = int(digits.size());
+            fill.typedYear = digits.toString();
         if (column != YearColumn || fill.lastComplete)
             fill.text = replaceSection(fill.text, column, zeroPadded(digits.toInt(), width));
     }
@@ -254,31 +340,23 @@ std::optional<SectionFill> fillSections(const EntryStart &start, const QString &
 std::optional<QDate> sectionTypedDate(const EntryStart &start, const QString &typed)
 {
     const std::optional<SectionFill> fill = fillSections(start, typed);
-    if (!fill || (fill->yearDigits != 0 && fill->yearDigits != sectionWidth(YearColumn)))
-        return std::nullopt;
-    return parseDate(fill->text);
+    return fill ? dateOf(sectionsOf(*fill)) : std::nullopt;
 }
 
+// Month to day, day to year, and the year's fourth digit back to the month.
 quint8 sectionAfterTyping(const SectionFill &fill)
 {
-    return fill.lastComplete && fill.lastColumn < YearColumn ? fill.lastColumn + 1
-                                                             : fill.lastColumn;
+    if (!fill.lastComplete)
+        return fill.lastColumn;
+    return fill.lastColumn == YearColumn ? MonthColumn : fill.lastColumn + 1;
 }
 
-QString sectionTypingRefusal(const EntryStart &start, const QString &typed)
+QString typingRefusal(const EntryStart &start, const QString &typed)
 {
+    if (const std::optional<TypedSections> whole = wholeDateSections(typed))
+        return refusalOf(*whole);
     const std::optional<SectionFill> fill = fillSections(start, typed);
-    if (!fill || parseTypedDate(typed) || sectionTypedDate(start, typed))
-        return {};
-    const int month = numericValue(QStringView(fill->text).left(2));
-    if (month < 1 || month > MonthsInYear)
-        return QStringLiteral("This field takes a month from 1 to 12.");
-    if (fill->yearDigits != 0 && fill->yearDigits != sectionWidth(YearColumn)) {
-        return QStringLiteral("You typed %1 of the year; this field takes a year of four digits.")
-            .arg(fill->yearDigits == 1 ? QStringLiteral("1 digit")
-                                       : QStringLiteral("%1 digits").arg(fill->yearDigits));
-    }
-    return dayRefusal(fill->text);
+    return fill ? refusalOf(sectionsOf(*fill)) : QString();
 }
 
 QString enteredText(const QString &typed, const EntryStart &start)

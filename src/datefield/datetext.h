@@ -83,8 +83,8 @@ struct SectionFill
     // The section the last digit went into, and whether it took its last digit there.
     quint8 lastColumn;
     bool lastComplete;
-    // The digits typed for the year; none when the digits did not reach it.
-    int yearDigits;
+    // The digits typed for the year; empty when the digits did not reach it.
+    QString typedYear;
 };
 // None when the entry was not started on a section of a date or holds anything but digits.
 std::optional<SectionFill> fillSections(const EntryStart &start, const QString &typed);
@@ -92,12 +92,15 @@ std::optional<SectionFill> fillSections(const EntryStart &start, const QString &
 // when they make no date.
 std::optional<QDate> sectionTypedDate(const EntryStart &start, const QString &typed);
 // The section current after the digits: the next one once a section took its last digit (the
-// year staying), else the section typed into last.
+// month after the year's fourth), else the section typed into last.
 quint8 sectionAfterTyping(const SectionFill &fill);
-// Why the digits typed into a section make no date: "This field takes a month from 1 to 12.",
-// "You typed 2 digits of the year; this field takes a year of four digits.", "April has no 31st:
-// this field takes a day from 1 to 30."; empty when they make a date or are no section typing.
-QString sectionTypingRefusal(const EntryStart &start, const QString &typed);
+// Why a typed entry makes no date, in the words of its first section that is wrong (month, day,
+// year), whether the date was typed whole (parseTypedDate's forms, with a year of any number of
+// digits) or into a section (fillSections): "This field takes a month from 1 to 12.", "April
+// has no 31st: this field takes a day from 1 to 30.", "You typed 2 digits of the year; this
+// field takes a year of four digits.", "February 2027 has no 29th: this field takes a day from 1
+// to 28."; empty when it makes a date or is neither form.
+QString typingRefusal(const EntryStart &start, const QString &typed);
 // The text a typed entry ends as: the date typed as "MM/dd/yyyy", else the date its digits make
 // of the section it was typed into; the mask when nothing is left; the characters as typed
 // otherwise (a text that is no date, which the container refuses).

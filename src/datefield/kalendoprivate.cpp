@@ -216,7 +216,7 @@ void KalendoPrivate::endEntry()
     const bool sectionDate = !wholeDate && sectionTypedDate(m_entryStart, typed).has_value();
     m_selectionColumn =
         sectionDate ? sectionAfterTyping(*fillSections(m_entryStart, typed)) : MonthColumn;
-    const QString refusal = sectionTypingRefusal(m_entryStart, typed);
+    const QString refusal = datetext::typingRefusal(m_entryStart, typed);
     writeText(enteredText(typed, m_entryStart));
     if (!typed.isEmpty() && !wholeDate && !sectionDate)
         m_txtDate->selectAll();
@@ -225,7 +225,7 @@ void KalendoPrivate::endEntry()
 
 QString KalendoPrivate::typingRefusal() const
 {
-    return m_entryRunning ? sectionTypingRefusal(m_entryStart, m_txtDate->text())
+    return m_entryRunning ? datetext::typingRefusal(m_entryStart, m_txtDate->text())
                           : m_endedEntryRefusal;
 }
 

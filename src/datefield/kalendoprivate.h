@@ -35,11 +35,12 @@ public:
     bool isEntryRunning() const;
     // Ends a running entry: the date typed is written as "MM/dd/yyyy" with the month current;
     // digits typed into sections are put into the date, the section after the last one filled
-    // made current (the last one typed into while it takes more digits); an emptied entry is
-    // written as the mask; any other text stays as typed, wholly selected.
+    // made current (the month after the year; the last one typed into while it takes more
+    // digits); an emptied entry is written as the mask; any other text stays as typed, wholly
+    // selected.
     void endEntry();
-    // Why the digits typed into a section make no date, while the entry runs and after it ended
-    // as typed; empty otherwise (datetext::sectionTypingRefusal).
+    // Why the text typed makes no date, a whole date typed or digits typed into a section, while
+    // the entry runs and after it ended as typed; empty otherwise (datetext::typingRefusal).
     QString typingRefusal() const;
     // Asks the container (Validate) whether the focus may leave.
     bool validates();

@@ -33,14 +33,20 @@ bool dateTextAccepted(const QString &text, bool emptyAllowed)
     return (emptyAllowed && text == Kalendo::mask()) || isEnterableDate(Kalendo::parseDate(text));
 }
 
-bool acceptDateField(const Kalendo &field, bool emptyAllowed)
+QString dateFieldRefusal(const Kalendo &field, bool emptyAllowed)
 {
     if (dateTextAccepted(field.text(), emptyAllowed))
-        return true;
+        return {};
     const QString why = field.typingRefusal();
-    prompter().inform(why.isEmpty() ? kDateRefusal : why + QLatin1Char(' ') + kDateRefusal,
-                      Prompter::Icon::None);
-    return false;
+    return why.isEmpty() ? kDateRefusal : why + QLatin1Char(' ') + kDateRefusal;
+}
+
+bool acceptDateField(const Kalendo &field, bool emptyAllowed)
+{
+    const QString refusal = dateFieldRefusal(field, emptyAllowed);
+    if (!refusal.isEmpty())
+        prompter().inform(refusal, Prompter::Icon::None);
+    return refusal.isEmpty();
 }
 
 void takeTodayFromClock()

@@ -22,9 +22,13 @@ extern const QString kDateRefusal;
 
 class Kalendo;
 
-// Says the date refusal unless the field's text may be kept; answers whether it may. After digits
-// typed into a section the refusal first says what is wrong with them (no 31st in April, a year
-// of three digits), as the field itself tells it.
+// What a date field says when it is left holding its text: empty when the text may be kept, else
+// the date refusal, after what is wrong with the date typed where the field knows it (no 31st in
+// April, a year of three digits, month 13), whether it was typed whole or into a section.
+QString dateFieldRefusal(const Kalendo &field, bool emptyAllowed = true);
+
+// Says the field's refusal (dateFieldRefusal) unless its text may be kept; answers whether it
+// may.
 bool acceptDateField(const Kalendo &field, bool emptyAllowed = true);
 
 // Lets every date field take "today" (the t key, the calendar's first page) from the program's

@@ -40,7 +40,7 @@ QString typedFieldRefusal(const QWidget *control)
     if (const auto *box = qobject_cast<const QLineEdit *>(control))
         return typedTextRefusal(box);
     if (const auto *day = qobject_cast<const Kalendo *>(control))
-        return dateTextAccepted(day->text()) ? QString() : kDateRefusal;
+        return dateFieldRefusal(*day);
     if (const auto *notes = qobject_cast<const QPlainTextEdit *>(control))
         return Typing::unstorableRefusal(notes->toPlainText());
     return {};

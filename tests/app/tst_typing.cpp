@@ -32,6 +32,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSet>
@@ -113,7 +114,35 @@ struct Typing
     bool ownWords = false;
     // A text pasted (Ctrl+V) after the keys: what no key types.
     QString paste = {};
+    // What a date field says is wrong before the date refusal: the section that is wrong. Where
+    // the month is the one the field showed, the words after its name.
+    QString says = {};
+    bool saysAfterTheMonth = false;
 };
+
+// What a date field tells for a typing it refuses: what is wrong with it, then the date refusal.
+QString dateRefusalOf(const Typing &typing)
+{
+    return typing.says.isEmpty() ? kDateRefusal : typing.says + QLatin1Char(' ') + kDateRefusal;
+}
+
+// Whether a date field told the refusal of the typing, among the messages told.
+bool toldDateRefusal(const Typing &typing, const QStringList &told)
+{
+    if (!typing.saysAfterTheMonth)
+        return told.contains(dateRefusalOf(typing));
+    const auto namesAMonth = [&typing](const QString &message) {
+        for (int month = 1; month <= 12; ++month) {
+            const QString name = QLocale(QLocale::English).standaloneMonthName(month);
+            if (message.startsWith(name + QLatin1Char(' ') + typing.says))
+                return true;
+        }
+        return false;
+    };
+    return std::any_of(told.begin(), told.end(), [&](const QString &message) {
+        return namesAMonth(message) && message.endsWith(QLatin1Char(' ') + kDateRefusal);
+    });
+}
 
 // Ctrl+A and Delete over a date: the field emptied.
 const QString kDateEmptied = QStringLiteral("*~");
@@ -133,23 +162,40 @@ struct Limits
 QList<Typing> dateTypings(bool overADate)
 {
     using E = Typing::Expect;
+    const QString april31 =
+        QStringLiteral("April has no 31st: this field takes a day from 1 to 30.");
     QList<Typing> typings{
         {"1/15/2025", E::Meant, "2025-01-15"},
         {"7/14/2024", E::Meant, "2024-07-14"},
-        {"02/30/2025", E::Refused},
+        {.keys = "02/30/2025",
+         .expect = E::Refused,
+         .says = "February 2025 has no 30th: this field takes a day from 1 to 28."},
         // A two-digit year is read as one of 2000 to 2099, or refused.
-        {"3/9/26", E::MeantOrRefused, "2026-03-09"},
+        {.keys = "3/9/26",
+         .expect = E::MeantOrRefused,
+         .meant = "2026-03-09",
+         .says = "You typed 2 digits of the year; this field takes a year of four digits."},
         {"02100309", E::Refused}, // the year 0309
         // Pauses: after a lone first digit of the month, inside the month, inside the year.
         {"1|/15/2025", E::Meant, "2025-01-15"},
         {"1|2/25/2024", E::MeantOrRefused, "2024-12-25"},
         {"12/25/2|024", E::MeantOrRefused, "2024-12-25"},
         // The last year digit pressed twice: refused, never a new month.
-        {"1/15/20255", E::Refused},
+        {.keys = "1/15/20255",
+         .expect = E::Refused,
+         .says = "You typed 5 digits of the year; this field takes a year of four digits."},
         // The slip corrected with Backspace.
         {"1/15/20255<", E::Meant, "2025-01-15"},
+        // A day the month has not, typed whole with or without separators: the day's words.
+        {.keys = "4/31/2026", .expect = E::Refused, .says = april31},
+        {.keys = "04312026", .expect = E::Refused, .says = april31},
     };
     if (overADate) {
+        // One digit of the day, then the year: the day took the year's first digit.
+        typings << Typing{.keys = ">92027",
+                          .expect = E::Refused,
+                          .says = "has no 92nd: this field takes a day from 1 to",
+                          .saysAfterTheMonth = true};
         typings << Typing{">~", E::Refused}; // the day blanked
         // A click in the middle of the date, then the whole date typed.
         typings << Typing{"@1/15/2025", E::Meant, "2025-01-15"};
@@ -1397,7 +1443,7 @@ QString listed(QStringList texts)
 QString faultOf(const Typing &typing, Kind kind, Leave leave, const Outcome &o)
 {
     const bool refused = !o.told.isEmpty() &&
-                         (kind != Kind::Date || typing.ownWords || o.told.contains(kDateRefusal));
+                         (kind != Kind::Date || typing.ownWords || toldDateRefusal(typing, o.told));
     // A notice may come with the value stored; Enter in a notes box may start a new line.
     const bool meant = o.stored == typing.meant || (o.notesBox && leave == Leave::Enter &&
                                                     o.stored == typing.meant + QLatin1Char('\n'));
@@ -1411,8 +1457,10 @@ QString faultOf(const Typing &typing, Kind kind, Leave leave, const Outcome &o)
         break;
     case Typing::Expect::Refused:
         passed = kept;
-        wanted = kind == Kind::Date ? QStringLiteral("a refusal: ") + kDateRefusal
-                                    : QStringLiteral("a refusal");
+        wanted = kind == Kind::Date
+                     ? QStringLiteral("a refusal: ") +
+                           (typing.saysAfterTheMonth ? "<month> " : "") + dateRefusalOf(typing)
+                     : QStringLiteral("a refusal");
         break;
     case Typing::Expect::MeantOrRefused:
         passed = meant || kept;
@@ -1432,6 +1480,20 @@ QString faultOf(const Typing &typing, Kind kind, Leave leave, const Outcome &o)
     if (!o.saveShown)
         fault += QStringLiteral("; nothing to click to save");
     return fault;
+}
+
+// Whether a typing came to what it must, taken as meant or refused.
+bool cameAsExpected(const Typing &typing, bool taken, bool refused)
+{
+    switch (typing.expect) {
+    case Typing::Expect::Meant:
+        return taken;
+    case Typing::Expect::Refused:
+        return refused;
+    case Typing::Expect::MeantOrRefused:
+        break;
+    }
+    return taken || refused;
 }
 
 // ---- The cases -------------------------------------------------------------------------------
@@ -1755,6 +1817,41 @@ TEST_F(TypingTest, Dates)
     typeEveryField(Kind::Date);
 }
 
+// The dates of filters, which keep no value of their own (the print page's From date, a report's
+// range), take a date typed as the stored dates do and refuse the rest in the same words: what is
+// wrong, in the words of the section that is wrong, then the date refusal, the focus staying.
+TEST_F(TypingTest, FilterDatesRefuseInTheWordsOfTheStoredDates)
+{
+    const TypedField filters[] = {
+        {.window = "frmWorkorder-print", .field = "datDateFrom", .kind = Kind::Date},
+        {.window = "frmFilterScreen-parthistory", .field = "dtpPdateF", .kind = Kind::Date},
+        {.window = "frmEquipmentUtilization", .field = "dtpFrom", .kind = Kind::Date},
+    };
+    for (const TypedField &f : filters) {
+        for (const auto &typing : dateTypings(true)) {
+            SCOPED_TRACE(describe(f, typing, true, Leave::Tab).toStdString());
+            prompts().clear();
+            std::unique_ptr<QWidget> window = openWindow(QLatin1String(f.window));
+            ASSERT_TRUE(window);
+            auto *date = window->findChild<OptionalDateEdit *>(QLatin1String(f.field));
+            ASSERT_TRUE(date);
+            ASSERT_TRUE(enterField(window.get(), f, typing.keys));
+            typeKeys(typing.keys, prompts());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+
+            const QStringList told = prompts().texts();
+            const bool taken = told.isEmpty() && dateAnswer(date->optionalDate()) == typing.meant;
+            const bool refused =
+                told.size() == 1 && toldDateRefusal(typing, told) && date->focusProxy()->hasFocus();
+            EXPECT_TRUE(cameAsExpected(typing, taken, refused))
+                << "holds " << date->text().toStdString() << ", told "
+                << listed(told).toStdString();
+            closeWindow(std::move(window));
+        }
+    }
+}
+
 TEST_F(TypingTest, WholeNumbers)
 {
     typeEveryField(Kind::Whole);
@@ -1877,7 +1974,8 @@ TEST_F(TypingTest, TypingAheadOfARefusalStoresNothingNobodyTyped)
         {"frmEquipment",
          "datInstalledDate",
          "1/15/20255",
-         "Please enter a date as MM/dd/yyyy, years 1900 to 2099."},
+         "You typed 5 digits of the year; this field takes a year of four digits. Please enter a "
+         "date as MM/dd/yyyy, years 1900 to 2099."},
         {"frmPart-unused", "txtQuantity", "1.2.3", {}},
     };
     const RealMessageBoxes realBoxes;

@@ -154,7 +154,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeyCase{"theDay", "03/10/2026", "<Right>15<Enter>", "03/15/2026", Section::Year},
         KeyCase{"aOneDigitDay", "03/10/2026", "<Right>5<Enter>", "03/05/2026", Section::Day},
-        KeyCase{"theYear", "03/10/2026", "<Left>2012<Enter>", "03/10/2012", Section::Year},
+        KeyCase{"theYear", "03/10/2026", "<Left>2012<Enter>", "03/10/2012", Section::Month},
+        KeyCase{"upAfterTheYearStepsTheMonth",
+                "03/10/2026",
+                "<Left>2012<Up>",
+                "04/10/2012",
+                Section::Month},
+        KeyCase{
+            "theDayAndTheYear", "03/10/2026", "<Right>152027<Enter>", "03/15/2027", Section::Month},
         KeyCase{"theMonth", "03/10/2026", "12<Enter>", "12/10/2026", Section::Day},
         KeyCase{"aBlankedDay", "03/10/2026", "<Right><Del>15<Enter>", "03/15/2026", Section::Year},
         KeyCase{

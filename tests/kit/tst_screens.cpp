@@ -310,6 +310,7 @@ struct DateEntryCase
     const char *typed;
     const char *shown;
     QDate told;
+    const char *why = ""; // what the refusal says is wrong before the date message
 };
 
 void PrintTo(const DateEntryCase &c, std::ostream *out)
@@ -346,7 +347,8 @@ TEST_P(DateEntry, KeepsATypedDateOrRefusesItOnLeaving)
 
     const bool refused = !c.told.isValid();
     EXPECT_EQ(edit->text(), QLatin1String(c.shown));
-    EXPECT_EQ(prompts().texts(), refused ? QStringList{kDateMessage} : QStringList{});
+    const QString says = *c.why ? QLatin1String(c.why) + u' ' + kDateMessage : kDateMessage;
+    EXPECT_EQ(prompts().texts(), refused ? QStringList{says} : QStringList{});
     EXPECT_EQ(told, refused ? QList<QDate>{} : QList<QDate>{c.told});
     EXPECT_EQ(clicks, refused ? 0 : 1) << "a refused leave swallows the click";
     EXPECT_EQ(next->hasFocus(), !refused);
@@ -361,8 +363,16 @@ INSTANTIATE_TEST_SUITE_P(
                       DateEntryCase{"01/01/1900", "01/01/1900", QDate(1900, 1, 1)},
                       DateEntryCase{"03/14/1850", "03/14/1850", QDate()},
                       DateEntryCase{"01/01/2100", "01/01/2100", QDate()},
-                      DateEntryCase{"03/14/22", "03/14/22", QDate()},
-                      DateEntryCase{"02/30/2022", "02/30/2022", QDate()},
+                      DateEntryCase{"03/14/22",
+                                    "03/14/22",
+                                    QDate(),
+                                    "You typed 2 digits of the year; this field takes a year of "
+                                    "four digits."},
+                      DateEntryCase{"02/30/2022",
+                                    "02/30/2022",
+                                    QDate(),
+                                    "February 2022 has no 30th: this field takes a day from 1 to "
+                                    "28."},
                       DateEntryCase{"03/14", "03/14", QDate()}));
 
 // Every kind of date entry of the program (the kit's OptionalDateEdit, the date field as the
@@ -375,7 +385,8 @@ enum class DateLeave { Tab, Enter, ClickOnSave };
 struct DateTyping
 {
     const char *start;    // "" for no date
-    const char *typed;    // "|" a pause longer than a digit once waited, "<Del>" Delete
+    const char *typed;    // "|" a pause longer than a digit once waited, "<Del>" Delete, a
+                          // leading "<Right>" the Right key
     QDate meant;          // invalid: refused
     const char *why = ""; // what the refusal says is wrong before the date message
 };
@@ -388,18 +399,38 @@ const DateTyping kDateTypings[] = {
     {"2012-03-05", "1|2/2|5/20|2|5", QDate(2025, 12, 25)},
     {"", "12312099", QDate(2099, 12, 31)},
     {"2012-03-05", "4/1/", QDate()}, // a date typed whole, not a month and day over the year
-    {"2012-03-05", "1/15/20255", QDate()},
-    {"2012-03-05", "02/30/2025", QDate()},
-    {"2012-03-05", "13/1/2025", QDate()},
-    {"2012-03-05", "3/9/26", QDate()},
-    {"", "3/9/26", QDate()},
+    {"2012-03-05",
+     "1/15/20255",
+     QDate(),
+     "You typed 5 digits of the year; this field takes a year of four digits."},
+    {"2012-03-05",
+     "02/30/2025",
+     QDate(),
+     "February 2025 has no 30th: this field takes a day from 1 to 28."},
+    {"2012-03-05", "13/1/2025", QDate(), "This field takes a month from 1 to 12."},
+    {"2012-03-05",
+     "3/9/26",
+     QDate(),
+     "You typed 2 digits of the year; this field takes a year of four digits."},
+    {"",
+     "3/9/26",
+     QDate(),
+     "You typed 2 digits of the year; this field takes a year of four digits."},
     {"2012-03-05", "02100309", QDate()},
     {"2012-03-05", "<Del>", QDate()},
     {"2012-03-05", "04312026", QDate(), "April has no 31st: this field takes a day from 1 to 30."},
+    {"", "04312026", QDate(), "April has no 31st: this field takes a day from 1 to 30."},
+    {"2012-03-05", "4/31/2026", QDate(), "April has no 31st: this field takes a day from 1 to 30."},
+    {"", "4-31-2026", QDate(), "April has no 31st: this field takes a day from 1 to 30."},
     {"2012-03-05",
      "0415202",
      QDate(),
      "You typed 3 digits of the year; this field takes a year of four digits."},
+    // One digit of the day, then the year: the day took the year's first digit.
+    {"2012-03-05",
+     "<Right>92027",
+     QDate(),
+     "March has no 92nd: this field takes a day from 1 to 31."},
 };
 
 // A dialog with one date entry and its default button Save, which stores the entry's date (a
@@ -464,11 +495,15 @@ public:
         return QApplication::focusWidget();
     }
 
-    void type(QWidget *box, const QString &typed)
+    void type(QWidget *box, QString typed)
     {
         if (typed == QLatin1String("<Del>")) {
             QTest::keyClick(box, Qt::Key_Delete);
             return;
+        }
+        if (typed.startsWith(QLatin1String("<Right>"))) {
+            QTest::keyClick(box, Qt::Key_Right);
+            typed.remove(0, 7);
         }
         for (const QChar c : typed) {
             if (c == u'|')

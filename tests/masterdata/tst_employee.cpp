@@ -353,13 +353,20 @@ TEST_F(EmployeeScreen, ABirthDateTypedOverTheStoredOneIsSavedAsTypedOrRefused)
         const char *typed;
         Leave leave;
         const char *stored; // nullptr: refused
+        QString says = {};  // what is wrong, told before the date message
     } cases[] = {
         {"7/14/1984", Leave::Enter, "1984-07-14"},
         {"1/15/1990", Leave::Tab, "1990-01-15"},
         {"12-5-1979", Leave::ClickOnSave, "1979-12-05"},
         {"<Del>", Leave::Enter, nullptr},
-        {"02/30/1990", Leave::ClickOnSave, nullptr},
-        {"3/9/26", Leave::Tab, nullptr},
+        {"02/30/1990",
+         Leave::ClickOnSave,
+         nullptr,
+         "February 1990 has no 30th: this field takes a day from 1 to 28. "},
+        {"3/9/26",
+         Leave::Tab,
+         nullptr,
+         "You typed 2 digits of the year; this field takes a year of four digits. "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -373,9 +380,10 @@ TEST_F(EmployeeScreen, ABirthDateTypedOverTheStoredOneIsSavedAsTypedOrRefused)
         typeDateAndLeave(form.get(), box, c.typed, c.leave);
 
         const bool refused = !c.stored;
-        EXPECT_EQ(prompts().texts(),
-                  refused ? QStringList{"Please enter a date as MM/dd/yyyy, years 1900 to 2099."}
-                          : QStringList{});
+        EXPECT_EQ(
+            prompts().texts(),
+            refused ? QStringList{c.says + "Please enter a date as MM/dd/yyyy, years 1900 to 2099."}
+                    : QStringList{});
         EXPECT_EQ(rows(gcnMain, "SELECT BirthDate FROM tblEmployee"),
                   QStringList{refused ? "1985-03-05" : c.stored});
         EXPECT_EQ(form->machine().mode(), refused ? RecordMode::Modify : RecordMode::Browse);
@@ -396,8 +404,18 @@ TEST_F(EmployeeScreen, SaveAsksEachFieldsCheckBeforeItWrites)
         QString slip;
         QString says;
     } cases[] = {
-        {"datBirthDate", "1/15/20255", "Please enter a date as MM/dd/yyyy, years 1900 to 2099."},
-        {"datBirthDate", "3/9/26", "Please enter a date as MM/dd/yyyy, years 1900 to 2099."},
+        {"datBirthDate",
+         "1/15/20255",
+         "You typed 5 digits of the year; this field takes a year of four digits. Please enter a "
+         "date as MM/dd/yyyy, years 1900 to 2099."},
+        {"datBirthDate",
+         "3/9/26",
+         "You typed 2 digits of the year; this field takes a year of four digits. Please enter a "
+         "date as MM/dd/yyyy, years 1900 to 2099."},
+        {"datBirthDate",
+         "4/31/2026",
+         "April has no 31st: this field takes a day from 1 to 30. Please enter a date as "
+         "MM/dd/yyyy, years 1900 to 2099."},
         {"txtFirstName", QString(60, QLatin1Char('x')), {}},
     };
     for (const auto &c : cases) {

@@ -428,9 +428,12 @@ TEST_F(CountReadingTest, EnterStoresTheDateTypedOrRefusesIt)
     {
         const char *typed;
         const char *stored; // nullptr: refused
+        QString says = {};  // what is wrong, told before the date message
     } cases[] = {
         {"3/2/2026", "5 2026-03-02 Hours 120"},
-        {"3/9/26", nullptr},
+        {"3/9/26",
+         nullptr,
+         "You typed 2 digits of the year; this field takes a year of four digits. "},
         {"<Del>", nullptr},
     };
     for (const auto &c : cases) {
@@ -454,7 +457,8 @@ TEST_F(CountReadingTest, EnterStoresTheDateTypedOrRefusesIt)
 
         EXPECT_EQ(prompts().texts(),
                   c.stored ? QStringList{}
-                           : QStringList{"Please enter a date as MM/dd/yyyy, years 1900 to 2099."});
+                           : QStringList{c.says + "Please enter a date as MM/dd/yyyy, years 1900 "
+                                                  "to 2099."});
         EXPECT_EQ(dialog.saved(), c.stored != nullptr);
         EXPECT_EQ(readings(), c.stored ? QStringList{c.stored} : QStringList{});
         RecordTest::exec(gcnMain, "DELETE FROM tblEquipmentCount");

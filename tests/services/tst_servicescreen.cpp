@@ -736,13 +736,20 @@ TEST_F(ServiceScreen, ANextDateTypedOverTheStoredOneIsSavedAsTypedOrRefused)
         const char *typed;
         Leave leave;
         const char *stored; // nullptr: refused
+        QString says = {};  // what is wrong, told before the date message
     } cases[] = {
         {"7/14/2026", Leave::Enter, "2026-07-14"},
         {"1/5/2027", Leave::Tab, "2027-01-05"},
         {"12-1-2026", Leave::ClickOnSave, "2026-12-01"},
         {"<Del>", Leave::Enter, nullptr},
-        {"02/30/2027", Leave::ClickOnSave, nullptr},
-        {"3/9/26", Leave::Tab, nullptr},
+        {"02/30/2027",
+         Leave::ClickOnSave,
+         nullptr,
+         "February 2027 has no 30th: this field takes a day from 1 to 28. "},
+        {"3/9/26",
+         Leave::Tab,
+         nullptr,
+         "You typed 2 digits of the year; this field takes a year of four digits. "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -758,9 +765,10 @@ TEST_F(ServiceScreen, ANextDateTypedOverTheStoredOneIsSavedAsTypedOrRefused)
         typeDateAndLeave(screen.get(), box, c.typed, c.leave);
 
         const bool refused = !c.stored;
-        EXPECT_EQ(prompts().texts(),
-                  refused ? QStringList{"Please enter a date as MM/dd/yyyy, years 1900 to 2099."}
-                          : QStringList{});
+        EXPECT_EQ(
+            prompts().texts(),
+            refused ? QStringList{c.says + "Please enter a date as MM/dd/yyyy, years 1900 to 2099."}
+                    : QStringList{});
         EXPECT_EQ(rows(gcnMain, "SELECT substr(NextScheduledDate, 1, 10) FROM tblServiceUsed"),
                   QStringList{refused ? "2026-06-01" : c.stored});
         EXPECT_EQ(screen->machine().mode(), refused ? RecordMode::Modify : RecordMode::Browse);

@@ -395,12 +395,23 @@ TEST_F(RecordTab, ACompletedDateTypedIntoItsCellIsStoredAsTypedOrRefused)
         const char *typed;
         Qt::Key leave;
         const char *stored; // nullptr: refused
+        QString says = {};  // what is wrong, told before the date message
     } cases[] = {
         {"3/12/2026", Qt::Key_Return, "2026-03-12"},
         {"1/5/2026", Qt::Key_Tab, "2026-01-05"},
-        {"02/30/2026", Qt::Key_Return, nullptr},
+        {"02/30/2026",
+         Qt::Key_Return,
+         nullptr,
+         "February 2026 has no 30th: this field takes a day from 1 to 28. "},
         {"<Del>", Qt::Key_Return, nullptr},
-        {"3/9/26", Qt::Key_Tab, nullptr},
+        {"3/9/26",
+         Qt::Key_Tab,
+         nullptr,
+         "You typed 2 digits of the year; this field takes a year of four digits. "},
+        {"04312026",
+         Qt::Key_Tab,
+         nullptr,
+         "April has no 31st: this field takes a day from 1 to 30. "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -427,9 +438,10 @@ TEST_F(RecordTab, ACompletedDateTypedIntoItsCellIsStoredAsTypedOrRefused)
         QCoreApplication::processEvents();
 
         const bool refused = !c.stored;
-        EXPECT_EQ(prompts().texts(),
-                  refused ? QStringList{"Please enter a date as MM/dd/yyyy, years 1900 to 2099."}
-                          : QStringList{});
+        EXPECT_EQ(
+            prompts().texts(),
+            refused ? QStringList{c.says + "Please enter a date as MM/dd/yyyy, years 1900 to 2099."}
+                    : QStringList{});
         EXPECT_EQ(screenRows(gcnMain,
                              "SELECT substr(CompletedDate, 1, 10) FROM tblWorkorder "
                              "WHERE WorkorderNo = 7"),

@@ -80,10 +80,10 @@ public:
     // text unchanged.
     QString text() const;
     void setText(const QString &text);
-    // Why the digits typed into a section make no date, for the container's refusal: "April has
-    // no 31st: this field takes a day from 1 to 30.", "You typed 2 digits of the year; this field
-    // takes a year of four digits.", "This field takes a month from 1 to 12.". Answered while the
-    // entry runs and after it ended as typed; empty for any other text.
+    // Why the text typed, whole ("4/31/2026", "04312026") or into sections, makes no date, in the
+    // words of its first section that is wrong, for the container's refusal: "April has no 31st:
+    // this field takes a day from 1 to 30.", "You typed 2 digits of the year; ...". Answered while
+    // the entry runs and after it ended as typed; empty for a date or a text of no date's form.
     QString typingRefusal() const;
 
     // A locked field keeps its text against the user: keys select sections but edit nothing, and
