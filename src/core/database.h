@@ -86,6 +86,9 @@ QVariant toSqlValue(const QVariant &value);
 
 // Runs a statement with bound values and materialises its rows.
 Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
+// The first column of every row a read gives, as text; a failed read is an error, never "no rows".
+Result<QStringList>
+firstColumn(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});
 // The same, its rows packed column by column: for large results only read (a report's rows).
 Result<PackedRows>
 selectPacked(const QSqlDatabase &db, const QString &sql, const QVariantList &binds = {});

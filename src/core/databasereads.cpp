@@ -660,6 +660,19 @@ Result<RowSet> select(const QSqlDatabase &db, const QString &sql, const QVariant
     return RowSet(columns.value(), rows);
 }
 
+Result<QStringList>
+firstColumn(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
+{
+    QStringList values;
+    const auto columns = selectEach(db, sql, binds, [&](QVariantList &&row) {
+        values << row.value(0).toString();
+        return true;
+    });
+    if (!columns)
+        return columns.error();
+    return values;
+}
+
 namespace {
 
 // A report reads every row of its tables and joins each to a few rows of small tables (a posted

@@ -250,18 +250,6 @@ int sqliteProgress(void *bounds)
     return static_cast<RunBounds *>(bounds)->keepGoing() ? 0 : 1;
 }
 
-// A failed read is an error, never "no rows": the guard is made of what these reads find.
-Result<QStringList> firstColumn(const QSqlDatabase &db, const QString &sql)
-{
-    const auto rows = Sql::select(db, sql);
-    if (!rows)
-        return rows.error();
-    QStringList values;
-    for (const QVariantList &row : rows.value().rows())
-        values << row.value(0).toString();
-    return values;
-}
-
 Status openSqlite(QSqlDatabase database, const Connection &source, ReadGuard &guard)
 {
     database.setDatabaseName(Sql::fileUri(source.path(), "ro"));
@@ -283,11 +271,11 @@ Status openSqlite(QSqlDatabase database, const Connection &source, ReadGuard &gu
         guard.files.insert(alias);
     }
     for (const QString &file : std::as_const(guard.files)) {
-        const auto tables =
-            firstColumn(database,
-                        QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' "
-                                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
-                            .arg(file));
+        const auto tables = Sql::firstColumn(
+            database,
+            QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' "
+                           "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")
+                .arg(file));
         if (!tables)
             return tables.error();
         for (const QString &table : tables.value())
@@ -301,7 +289,7 @@ Status openSqlite(QSqlDatabase database, const Connection &source, ReadGuard &gu
 Status hidePasswords(const QSqlDatabase &db, const ReadGuard &guard)
 {
     for (const QString &file : guard.files) {
-        const auto userColumns = firstColumn(
+        const auto userColumns = Sql::firstColumn(
             db, QStringLiteral("SELECT name FROM pragma_table_info('tblUser', '%1')").arg(file));
         if (!userColumns)
             return userColumns.error();

@@ -163,33 +163,23 @@ Catalogue fileCatalogue(sqlite3 *handle, const QString &schema = QStringLiteral(
             }};
 }
 
-Result<QStringList> firstColumnOf(const QSqlDatabase &db, const QString &sql, const QString &bind)
-{
-    const auto rows = Sql::select(db, sql, {bind});
-    if (!rows)
-        return rows.error();
-    QStringList values;
-    for (const QVariantList &row : rows.value().rows())
-        values << row.value(0).toString();
-    return values;
-}
-
 Catalogue serverCatalogue(const QSqlDatabase &db)
 {
-    return {[db](const QString &table) {
-                return firstColumnOf(db,
-                                     QStringLiteral("SELECT attname FROM pg_attribute WHERE "
-                                                    "attrelid = to_regclass(?) AND attnum > 0 "
-                                                    "AND NOT attisdropped ORDER BY attnum"),
-                                     table);
-            },
-            [db](const QString &name) -> Result<bool> {
-                const auto found = firstColumnOf(
-                    db, QStringLiteral("SELECT 1 FROM pg_class WHERE oid = to_regclass(?)"), name);
-                if (!found)
-                    return found.error();
-                return !found.value().isEmpty();
-            }};
+    return {
+        [db](const QString &table) {
+            return Sql::firstColumn(db,
+                                    QStringLiteral("SELECT attname FROM pg_attribute WHERE "
+                                                   "attrelid = to_regclass(?) AND attnum > 0 "
+                                                   "AND NOT attisdropped ORDER BY attnum"),
+                                    {table});
+        },
+        [db](const QString &name) -> Result<bool> {
+            const auto found = Sql::firstColumn(
+                db, QStringLiteral("SELECT 1 FROM pg_class WHERE oid = to_regclass(?)"), {name});
+            if (!found)
+                return found.error();
+            return !found.value().isEmpty();
+        }};
 }
 
 // The first free name of "<table>_SetAside", "<table>_SetAside2", ...
