@@ -318,6 +318,14 @@ QString jsonNumberRows(const QSqlDatabase &db, int columns, const QString &alias
         .arg(elements.join(QStringLiteral(", ")), items, alias);
 }
 
+QString jsonList(const QSqlDatabase &db, const QString &serverType)
+{
+    const QString items = jsonTexts(db, QStringLiteral("l"));
+    if (isServer(db))
+        return QStringLiteral("SELECT CAST(l.value AS %1) FROM %2").arg(serverType, items);
+    return QStringLiteral("SELECT l.value FROM %1").arg(items);
+}
+
 } // namespace Dialect
 
 QString quotedIdentifier(const QString &name)

@@ -325,6 +325,11 @@ QString beginReadTransaction(const QSqlDatabase &db);
 // (TEXT); items that are arrays of `columns` whole numbers give `column1`, `column2`, ... (BIGINT).
 QString jsonTexts(const QSqlDatabase &db, const QString &alias);
 QString jsonNumberRows(const QSqlDatabase &db, int columns, const QString &alias);
+// A list bound as one value (Sql::jsonValue) as a read of one column, one row an item, for
+// "expression IN (...)" or "NOT IN (...)" over a list of any length. SQLite compares each item
+// as the expression's column compares its values (its affinity and collation); the server reads
+// each item as `serverType`, the expression's own type ("BIGINT", "CITEXT", ...).
+QString jsonList(const QSqlDatabase &db, const QString &serverType);
 // The user tables of the database (lower case on PostgreSQL).
 QString tablesQuery(const QSqlDatabase &db);
 // The whole days from one ISO date (or date-time) expression to another, as an integer

@@ -9,6 +9,7 @@
 #include "schedules/servicehelpers.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <limits>
 
 using namespace ManagerSupport;
@@ -44,16 +45,14 @@ Result<QHash<qint64, QVariantList>> sourceRows(EquipmentServices::Source source,
     const QString table = source == EquipmentServices::Source::Library
                               ? QStringLiteral("tblServices")
                               : QStringLiteral("tblServiceUsed");
-    QVariantList binds;
-    for (qint64 id : ids)
-        binds << id;
-    auto rows = Sql::select(gcnMain.db(),
-                            QStringLiteral("SELECT %1 AS SourceKey, %2 FROM %3 WHERE %1 IN (%4)")
-                                .arg(key,
-                                     copiedColumns().join(QStringLiteral(", ")),
-                                     table,
-                                     Sql::placeholders(ids.size())),
-                            binds);
+    auto rows =
+        Sql::select(gcnMain.db(),
+                    QStringLiteral("SELECT %1 AS SourceKey, %2 FROM %3 WHERE %1 IN (%4)")
+                        .arg(key,
+                             copiedColumns().join(QStringLiteral(", ")),
+                             table,
+                             Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("BIGINT"))),
+                    {Sql::jsonValue(QJsonArray::fromVariantList(Sql::listValues(ids)))});
     if (!rows)
         return rows.error();
     QHash<qint64, QVariantList> byKey;

@@ -5,6 +5,7 @@
 #include "core/keyfilter.h"
 #include "core/options.h"
 
+#include <QJsonArray>
 #include <array>
 
 namespace {
@@ -151,6 +152,7 @@ const QuickFindProfile *quickFindProfile(const QString &table)
     static const std::array<QuickFindProfile, 4> profiles{{
         {QStringLiteral("tblEquipment"),
          QStringLiteral("EquipmentID"),
+         QStringLiteral("BIGINT"),
          QStringLiteral("Quick Find-Equipment"),
          QStringLiteral("Enter Unit No"),
          QStringLiteral("Unit No"),
@@ -162,6 +164,7 @@ const QuickFindProfile *quickFindProfile(const QString &table)
          QStringLiteral("Inactive")},
         {QStringLiteral("tblPart"),
          QStringLiteral("PartID"),
+         QStringLiteral("CITEXT"),
          QStringLiteral("Quick Find-Part"),
          QStringLiteral("Enter Part Number"),
          QStringLiteral("Part Number"),
@@ -173,6 +176,7 @@ const QuickFindProfile *quickFindProfile(const QString &table)
          QStringLiteral("Inactive")},
         {QStringLiteral("tblEmployee"),
          QStringLiteral("EmployeeID"),
+         QStringLiteral("CITEXT"),
          QStringLiteral("Quick Find-Employee"),
          QStringLiteral("Enter Employee Number"),
          QStringLiteral("Employee Number"),
@@ -184,6 +188,7 @@ const QuickFindProfile *quickFindProfile(const QString &table)
          QStringLiteral("Inactive")},
         {QStringLiteral("tblSupplier"),
          QStringLiteral("SupplierID"),
+         QStringLiteral("BIGINT"),
          QStringLiteral("Quick Find-Supplier"),
          QStringLiteral("Enter Supplier Name"),
          QStringLiteral("Name"),
@@ -233,11 +238,12 @@ BoundQuery quickFindQuery(const QString &table, bool showInactive, const QVarian
     if (!inactive.isEmpty())
         conditions << inactive;
     if (!excludedKeys.isEmpty()) {
-        const QString key = QStringLiteral("%1.%2").arg(QLatin1String(q->table),
-                                                        quickFindProfile(table)->keyColumn);
-        conditions
-            << QStringLiteral("%1 NOT IN (%2)").arg(key, Sql::placeholders(excludedKeys.size()));
-        out.binds = excludedKeys;
+        const QuickFindProfile *profile = quickFindProfile(table);
+        const QString key =
+            QStringLiteral("%1.%2").arg(QLatin1String(q->table), profile->keyColumn);
+        conditions << QStringLiteral("%1 NOT IN (%2)")
+                          .arg(key, Sql::Dialect::jsonList(gcnMain.db(), profile->keyType));
+        out.binds << Sql::jsonValue(QJsonArray::fromVariantList(excludedKeys));
     }
     if (!conditions.isEmpty())
         out.sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));

@@ -15,6 +15,7 @@ struct QuickFindProfile
 {
     QString table;          // "tblEquipment", "tblPart", "tblEmployee", "tblSupplier"
     QString keyColumn;      // list column whose value the finder returns (column 0 is the key)
+    QString keyType;        // the key's type on the server ("BIGINT", "CITEXT")
     QString caption;        // window caption
     QString mainLabel;      // "Enter ..." label of the Auto search box
     QString primaryField;   // FieldDesc searched first in Auto mode

@@ -1,8 +1,11 @@
 #include "parts/partselection.h"
 
+#include "core/database.h"
 #include "core/transaction.h"
 #include "records/clspartmanager.h"
 #include "records/managersupport.h"
+
+#include <QJsonArray>
 
 using namespace ManagerSupport;
 
@@ -128,13 +131,9 @@ Result<RowSet> pickerPartList(const QStringList &excluded)
         "WHERE tblPart.Inactive = 0");
     QVariantList binds;
     if (!excluded.isEmpty()) {
-        QStringList marks;
-        for (const QString &id : excluded) {
-            marks << QStringLiteral("UPPER(?)");
-            binds << id;
-        }
-        sql += QStringLiteral(" AND UPPER(tblPart.PartID) NOT IN (%1)")
-                   .arg(marks.join(QStringLiteral(", ")));
+        sql += QStringLiteral(" AND tblPart.PartID NOT IN (%1)")
+                   .arg(Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("CITEXT")));
+        binds << Sql::jsonValue(QJsonArray::fromStringList(excluded));
     }
     sql += QStringLiteral(" ORDER BY tblPart.PartID");
     return Sql::select(gcnMain.db(), sql, binds);

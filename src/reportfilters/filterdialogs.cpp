@@ -9,6 +9,8 @@
 #include "reports/reportfilter.h"
 #include "reports/reportprocedures.h"
 
+#include <QJsonArray>
+
 using Kind = ReportFilter::Kind;
 namespace RP = ReportPreview;
 
@@ -122,8 +124,8 @@ Result<QVariantList> typeKeys(const QVariantList &names)
             "SELECT ItemID FROM tblIndicator WHERE ParentID = "
             "(SELECT t.ItemID FROM tblIndicator AS t WHERE t.ItemName = 'Equipment Type') "
             "AND ItemName IN (%1)")
-            .arg(Sql::placeholders(names.size())),
-        names);
+            .arg(Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("CITEXT"))),
+        {Sql::jsonValue(QJsonArray::fromVariantList(names))});
     if (!rows)
         return rows.error();
     QVariantList keys;
@@ -188,6 +190,27 @@ QString scanOrder(bool sortByScan)
                       : QStringLiteral(" ORDER BY s.UnitNo, ") + nullsFirst;
 }
 
+// The unit numbers of a list box as one value, whatever their number; units in a list compare
+// as unit numbers do, without regard to case.
+QString unitValues(const QString &box)
+{
+    return Sql::jsonValue(QJsonArray::fromVariantList(listVariants(box)));
+}
+
+QString unitList()
+{
+    return Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("CITEXT"));
+}
+
+// Work-order ranges as one value: a JSON array of [first, last] pairs.
+QString rangeValues(const QList<WorkOrderRange> &ranges)
+{
+    QJsonArray pairs;
+    for (const WorkOrderRange &r : ranges)
+        pairs.append(QJsonArray{r.first, r.last});
+    return Sql::jsonValue(pairs);
+}
+
 QString startOfDay(const QDate &date)
 {
     return date.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
@@ -205,11 +228,8 @@ Result<ReportStatement> scanHistoryStatement(const ScanHistoryValues &v)
             "WHERE tblEquipmentScan.ScanTime >= ? AND tblEquipmentScan.ScanTime <= ?");
         statement.binds << startOfDay(v.from) << startOfDay(v.to.addDays(1));
         if (isGiven(v.unitNo)) {
-            const QVariantList values = listVariants(v.unitNo);
-            units += QStringLiteral(" AND tblEquipment.UnitNo IN (%1)")
-                         .arg(values.isEmpty() ? QStringLiteral("NULL")
-                                               : Sql::placeholders(values.size()));
-            statement.binds << values;
+            units += QStringLiteral(" AND tblEquipment.UnitNo IN (%1)").arg(unitList());
+            statement.binds << unitValues(v.unitNo);
         }
         statement.sql =
             QStringLiteral("SELECT s.EquipmentName AS EquipmentName, s.UnitNo AS UnitNo, "
@@ -308,29 +328,21 @@ Result<ReportStatement> workOrderHistoryStatement(const WorkOrderHistoryValues &
     QStringList conditions;
     ReportStatement condition;
     if (isGiven(v.unitNo)) {
-        const QVariantList units = listVariants(v.unitNo);
-        conditions << QStringLiteral("tblEquipment.UnitNo IN (%1)")
-                          .arg(units.isEmpty() ? QStringLiteral("NULL")
-                                               : Sql::placeholders(units.size()));
-        condition.binds << units;
+        conditions << QStringLiteral("tblEquipment.UnitNo IN (%1)").arg(unitList());
+        condition.binds << unitValues(v.unitNo);
     }
     if (isGiven(v.workOrders)) {
         const auto ranges = parseWorkOrderList(v.workOrders);
         if (!ranges)
             return ranges.error();
-        QStringList any;
-        for (const WorkOrderRange &r : ranges.value()) {
-            if (r.first == r.last) {
-                any << QStringLiteral("(tblWOServiceUsedHistory.WorkorderNo = ?)");
-                condition.binds << r.first;
-            } else {
-                any << QStringLiteral("(tblWOServiceUsedHistory.WorkorderNo >= ? AND "
-                                      "tblWOServiceUsedHistory.WorkorderNo <= ?)");
-                condition.binds << r.first << r.last;
-            }
+        if (!ranges.value().isEmpty()) {
+            conditions << QStringLiteral(
+                              "EXISTS (SELECT 1 FROM %1 WHERE tblWOServiceUsedHistory.WorkorderNo "
+                              ">= w.column1 AND tblWOServiceUsedHistory.WorkorderNo <= w.column2)")
+                              .arg(Sql::Dialect::jsonNumberRows(
+                                  gcnMain.db(), 2, QStringLiteral("w")));
+            condition.binds << rangeValues(ranges.value());
         }
-        if (!any.isEmpty())
-            conditions << QLatin1Char('(') + any.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     condition.sql = conditions.join(QStringLiteral(" AND "));
     return RP::workorderHistoryStatement(condition, v.summary);

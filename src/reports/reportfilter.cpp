@@ -3,6 +3,7 @@
 #include "core/database.h"
 
 #include <QDate>
+#include <QJsonArray>
 #include <QRegularExpression>
 
 namespace {
@@ -37,6 +38,22 @@ std::optional<QVariant> converted(const QVariant &value, ReportFilter::Kind kind
     }
     }
     return std::nullopt;
+}
+
+// The type a list's items are read as on the server, to compare with a column of the kind.
+QString serverType(ReportFilter::Kind kind)
+{
+    switch (kind) {
+    case ReportFilter::Kind::Text:
+        return QStringLiteral("CITEXT");
+    case ReportFilter::Kind::Integer:
+        return QStringLiteral("BIGINT");
+    case ReportFilter::Kind::Real:
+        return QStringLiteral("DOUBLE PRECISION");
+    case ReportFilter::Kind::Date:
+        break;
+    }
+    return QStringLiteral("TEXT");
 }
 
 bool knownColumn(const QSqlDatabase &db,
@@ -126,10 +143,9 @@ Result<ReportFilter::Clause> ReportFilter::build(const QSqlDatabase &db,
                 parts << QStringLiteral("1 = 0");
                 break;
             }
-            parts << c.column + QStringLiteral(" IN (") +
-                         QStringList(values.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
-                         QLatin1Char(')');
-            clause.binds << values;
+            parts << QStringLiteral("%1 IN (%2)")
+                         .arg(c.column, Sql::Dialect::jsonList(db, serverType(c.kind)));
+            clause.binds << Sql::jsonValue(QJsonArray::fromVariantList(values));
             break;
         case Op::Between:
             if (!values[0].isNull()) {

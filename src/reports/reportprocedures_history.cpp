@@ -13,8 +13,19 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 
 using namespace ReportStatements;
+
+namespace {
+
+// A list of work orders bound as one value, whatever its length.
+QString workOrderList(const QList<qint64> &workOrders)
+{
+    return Sql::jsonValue(QJsonArray::fromVariantList(Sql::listValues(workOrders)));
+}
+
+} // namespace
 
 namespace ReportPreview {
 
@@ -152,12 +163,8 @@ ReportStatement workorderPrintStatement(const QList<qint64> &workOrders, bool by
             "LEFT JOIN tblCrew AS ECrew ON tblEquipment.CrewID = ECrew.CrewID) "
             "LEFT JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
             "WHERE tblWorkorder.WorkorderNo IN (");
-    ReportStatement statement;
-    for (qint64 number : workOrders)
-        statement.binds << number;
-    sql += workOrders.isEmpty()
-               ? QStringLiteral("NULL")
-               : QStringList(workOrders.size(), QStringLiteral("?")).join(QLatin1Char(','));
+    ReportStatement statement{{}, {workOrderList(workOrders)}};
+    sql += Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("BIGINT"));
     sql += QStringLiteral(
         ") AND NOT (tblWoServiceUsed.Skip <> 0 OR tblWoServiceUsed.Completed <> 0) ORDER BY ");
     if (byCrew)
@@ -176,14 +183,10 @@ bool ShowWorkorderHistoryReport(const ReportStatement &statement, bool summary)
 
 ReportStatement workorderHistoryStatement(const QList<qint64> &workOrders, bool summary)
 {
-    ReportStatement condition;
-    for (qint64 number : workOrders)
-        condition.binds << number;
-    const QString list =
-        workOrders.isEmpty()
-            ? QStringLiteral("NULL")
-            : QStringList(workOrders.size(), QStringLiteral("?")).join(QLatin1Char(','));
-    condition.sql = QStringLiteral("tblWOServiceUsedHistory.WorkorderNo IN (%1)").arg(list);
+    const ReportStatement condition{
+        QStringLiteral("tblWOServiceUsedHistory.WorkorderNo IN (%1)")
+            .arg(Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("BIGINT"))),
+        {workOrderList(workOrders)}};
     return workorderHistoryStatement(condition, summary);
 }
 

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/shownformats.h"
 
+#include <QJsonArray>
 #include <QStringList>
 
 namespace {
@@ -79,10 +80,9 @@ Result<RowSet> servicesList(ServiceListKind kind, qint32 unitId, const QList<qin
     }
     // A unit's copies are left out by the library service they were copied from.
     if (!excluded.isEmpty()) {
-        conditions
-            << QStringLiteral("s.ServiceID NOT IN (%1)").arg(Sql::placeholders(excluded.size()));
-        for (qint64 id : excluded)
-            binds << id;
+        conditions << QStringLiteral("s.ServiceID NOT IN (%1)")
+                          .arg(Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("BIGINT")));
+        binds << Sql::jsonValue(QJsonArray::fromVariantList(Sql::listValues(excluded)));
     }
     if (!conditions.isEmpty())
         sql +=

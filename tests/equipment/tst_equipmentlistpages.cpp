@@ -312,6 +312,20 @@ TEST_F(EquipmentLists, AttachingFromAnotherUnitKeepsTheLibraryKeyAndSeedsAnew)
     EXPECT_EQ(count(gcnMain, "tblServiceUsed", "EquipmentID = 2"), 2);
 }
 
+// A pick longer than one statement binds on either engine attaches the services it names.
+TEST_F(EquipmentLists, APickOfAnyLengthAttachesTheServicesItNames)
+{
+    libraryService(10, "Oil", "M", 3);
+    QStringList picked{QStringLiteral("10")};
+    for (int n = 0; n < 260000; ++n)
+        picked << QString::number(100000 + n);
+    auto form = open();
+    showList(form.get(), ::EquipmentLists::Kind::Services);
+    servicesPicked = picked.join(QStringLiteral(", "));
+    press(form.get(), "cmdAddNewService");
+    EXPECT_EQ(attached(), QStringList{"10|Oil|M|3|2026-03-10||3|n|110"});
+}
+
 // Closing the list without a pick attaches nothing, and the unit's other changes are saved all
 // the same; a failed copy undoes the whole edit.
 TEST_F(EquipmentLists, AnAddWithoutAPickStillSavesAndAFailedOneReverts)

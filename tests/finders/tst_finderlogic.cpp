@@ -121,6 +121,11 @@ TEST_F(FinderTest, UnitListsHonourInactiveExclusionAndCrewText)
     unit(2, "A-1", "Truck");
     unit(3, "C-3", "Crane", unnamed, "1");
     unit(4, "D-4", "Drill", 99); // its crew row is gone
+    // Units 1, 3 and 260,000 that do not exist: past what one statement binds on either engine
+    // (65,535 values on the server, 250,000 in SQLite as many systems build it).
+    QVariantList longList{1, 3};
+    for (int n = 0; n < 260000; ++n)
+        longList << 1000 + n;
     struct Case
     {
         bool showInactive;
@@ -130,6 +135,7 @@ TEST_F(FinderTest, UnitListsHonourInactiveExclusionAndCrewText)
         {false, {}, {"A-1", "B-2", "D-4"}},
         {true, {}, {"A-1", "B-2", "C-3", "D-4"}},
         {true, {1, 3}, {"A-1", "D-4"}},
+        {true, longList, {"A-1", "D-4"}},
         {false, {QStringLiteral("2) OR (1=1")}, {"A-1", "B-2", "D-4"}}, // a value, never SQL
     };
     for (const Case &c : cases) {

@@ -85,6 +85,11 @@ TEST_F(PickerLogic, ListsActivePartsLeavingOutTheExcludedOnes)
     EXPECT_EQ(ids({}), QStringList({"O'X", "P1", "P2", "P3"}));
     EXPECT_EQ(ids({"P1", "p2"}), QStringList({"O'X", "P3"}));
     EXPECT_EQ(ids({"O'X", "%"}), QStringList({"P1", "P2", "P3"}));
+    // More than one statement binds on either engine.
+    QStringList pastABound{"p3", "O'X"};
+    for (int n = 0; n < 260000; ++n)
+        pastABound << QStringLiteral("X%1").arg(n);
+    EXPECT_EQ(ids(pastABound), QStringList({"P1", "P2"}));
     EXPECT_EQ(pickerPartList({}).value().columns(),
               QStringList({"Part Number",
                            "Description",

@@ -6,6 +6,16 @@
 
 namespace {
 
+// A list box's items followed by 260,000 numbers that name nothing: past what one statement binds
+// on either engine (65,535 values on the server, 250,000 in SQLite as many systems build it).
+QString pastABound(const char *items)
+{
+    QStringList list{QLatin1String(items)};
+    for (int n = 0; n < 260000; ++n)
+        list << QString::number(900000 + n);
+    return list.join(QLatin1Char(','));
+}
+
 TEST(WorkOrderList, ItemsBecomeNumbersAndRanges)
 {
     using L = QList<WorkOrderRange>;
@@ -183,6 +193,19 @@ TEST_F(FilterDialogs, ServiceHistoryModes)
                    "UnitNo"),
               (QStringList{"101", "102"}));
     EXPECT_EQ(view(&viewServiceHistory,
+                   ServiceHistoryValues{true,
+                                        false,
+                                        QStringLiteral("102"),
+                                        pastABound("North depot"),
+                                        from,
+                                        QDate(2026, 11, 30)},
+                   "UnitNo"),
+              (QStringList{"101", "102"}));
+    EXPECT_EQ(view(&viewServiceHistory,
+                   ServiceHistoryValues{false, false, pastABound("102"), {}, from, to},
+                   "UnitNo"),
+              QStringList{"102"});
+    EXPECT_EQ(view(&viewServiceHistory,
                    ServiceHistoryValues{
                        false, true, QStringLiteral("102"), QStringLiteral("Nowhere"), from, to},
                    "UnitNo"),
@@ -209,6 +232,12 @@ TEST_F(FilterDialogs, EquipmentListVersions)
         {"landscape keeps inactive units",
          {V::Landscape, {}, {}, {}, false, false},
          {"101", "102", "103"}},
+        {"lists past a bound",
+         {V::V1, {}, pastABound("10,20"), pastABound("North depot"), false, true},
+         {"101", "102"}},
+        {"v3 lists past a bound",
+         {V::V3, pastABound("Truck"), pastABound("20"), {}, false, false},
+         {"102"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(view(&viewEquipmentList, c.values, "UnitNo"), c.units) << c.name;
@@ -219,6 +248,11 @@ TEST_F(FilterDialogs, EquipmentListVersions)
                    EquipmentListValues{V::V6, "Truck", "10", {}, false, false},
                    "UnitNo"),
               QStringList{"101"});
+    EXPECT_EQ(
+        view(&viewEquipmentList,
+             EquipmentListValues{V::V6, pastABound("Truck"), pastABound("10"), {}, false, false},
+             "UnitNo"),
+        QStringList{"101"});
 }
 
 TEST_F(FilterDialogs, ScanHistory)
@@ -236,6 +270,9 @@ TEST_F(FilterDialogs, ScanHistory)
          {"101 2026-12-11 09:00:00"}},
         {"some units",
          {true, "102,103", QDate(2026, 11, 1), QDate(2026, 12, 13), {}, true},
+         {"102 2026-12-13 08:00:00"}},
+        {"units past a bound",
+         {true, pastABound("102,103"), QDate(2026, 11, 1), QDate(2026, 12, 13), {}, true},
          {"102 2026-12-13 08:00:00"}},
         {"not scanned in two days, scanned today counts",
          {false, "101", dec11, dec11, {}, true},
@@ -279,6 +316,10 @@ TEST_F(FilterDialogs, WorkOrderHistory)
         {"everything", {false, {}, {}}, {"501", "502", "503"}},
         {"a range", {false, {}, "501-502"}, {"501", "502"}},
         {"unit and numbers", {false, "102", "501,502"}, {"502"}},
+        {"unit and numbers past a bound",
+         {false, pastABound("102"), pastABound("501,502")},
+         {"502"}},
+        {"ranges past a bound", {true, {}, pastABound("501-502,1-9")}, {"501", "502"}},
         {"summary of all", {true, {}, {}}, {"501", "502", "503"}},
         {"summary, open range adds nothing", {true, "101", "12-"}, {"501", "503"}},
     };

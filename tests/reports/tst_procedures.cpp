@@ -196,6 +196,41 @@ TEST_F(ReportTest, FiltersSelectByBoundValues)
     EXPECT_TRUE(prompts().messages().isEmpty());
 }
 
+// Lists longer than one statement binds on either engine select what their short forms do.
+TEST_F(ReportTest, ListsOfAnyLengthSelectAsTheirShortFormsDo)
+{
+    QList<qint64> numbers;
+    QVariantList crews{10, 20}, units{QStringLiteral("101")};
+    for (int n = 0; n < 260000; ++n) {
+        numbers << 900000 + n;
+        crews << 900000 + n;
+        units << QStringLiteral("X%1").arg(n);
+    }
+    const auto rowsOf = [this](bool ok) {
+        EXPECT_TRUE(ok);
+        QStringList rows;
+        for (const Report &report : std::as_const(shown))
+            for (const QVariantList &row : report.data().rows())
+                rows << row.at(0).toString();
+        shown.clear();
+        return rows;
+    };
+    const QList<qint64> printed{woOil, woBrakes};
+    EXPECT_EQ(rowsOf(ShowWorkorderReport(workorderPrintStatement(printed + numbers), 0)),
+              rowsOf(ShowWorkorderReport(workorderPrintStatement(printed), 0)));
+    EXPECT_EQ(
+        rowsOf(ShowWorkorderHistoryReport(workorderHistoryStatement(printed + numbers, false))),
+        rowsOf(ShowWorkorderHistoryReport(workorderHistoryStatement(printed, false))));
+    EXPECT_TRUE(ShowEquipmentListDetail(ReportFilter().in(
+        QStringLiteral("tblCrew.CrewNumber"), crews, ReportFilter::Kind::Integer)));
+    EXPECT_TRUE(
+        ShowEquipmentListDetail(ReportFilter().in(QStringLiteral("tblEquipment.UnitNo"), units)));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(unitsOf(shown[0]), (QStringList{"101", "102"}));
+    EXPECT_EQ(unitsOf(shown[1]), QStringList{"101"});
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join(QLatin1Char('\n')).toStdString();
+}
+
 // The common mechanism, case by case: which file, which rows, which messages, which result.
 TEST_F(ReportTest, TheCommonProcedure)
 {

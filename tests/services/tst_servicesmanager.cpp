@@ -131,6 +131,11 @@ TEST_F(ServicesManagerTest, TheListsAndTheirExclusions)
     EXPECT_TRUE(library.value().rows().at(2).at(6).toString().isEmpty())
         << "renewal D shows nothing";
 
+    // 101, 102, 103 and 260,000 unknown services: past what one statement binds on either engine
+    // (65,535 values on the server, 250,000 in SQLite as many systems build it).
+    QList<qint64> pastABound{101, 102, 103};
+    for (qint64 n = 0; n < 260000; ++n)
+        pastABound << 1000 + n;
     const struct
     {
         ServiceListKind kind;
@@ -142,6 +147,7 @@ TEST_F(ServicesManagerTest, TheListsAndTheirExclusions)
         {ServiceListKind::Unit, kUnit, {}, {201, 202, 203}},
         {ServiceListKind::Unit, kUnit, {101, 102}, {202, 203}}, // by the library service copied
         {ServiceListKind::Unit, 99, {}, {}},
+        {ServiceListKind::Unit, kUnit, pastABound, {203}},
     };
     for (const auto &c : cases) {
         auto r = servicesList(c.kind, c.unit, c.excluded);
