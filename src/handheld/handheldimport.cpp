@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/registry.h"
+#include "parts/receiving.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +50,11 @@ void tell(const Stop &stop, const Routine &routine)
 {
     if (!stop.problem.isEmpty())
         prompter().inform(stop.problem, Prompter::Icon::Information);
+    else if (stop.error.isDeadlock())
+        prompter().inform(heldElsewhereMessage(QStringLiteral(
+                              "Nothing was imported; the files stay in the import folder. Please "
+                              "import them again.")),
+                          Prompter::Icon::Information);
     else if (stop.error.number == kNotMeant)
         prompter().inform(
             stop.error.description +

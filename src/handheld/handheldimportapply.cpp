@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/schema.h"
 #include "core/transaction.h"
+#include "parts/receiving.h"
 
 namespace HandheldImport::Internal {
 
@@ -46,6 +47,17 @@ Status emptyIdMap(const Routine &routine)
     return success();
 }
 
+// Claims the parts whose rows the files change before any record is applied: in one order, as
+// a posting and a booking of receipts take theirs, so that none of them waits for a part another
+// holds while holding one that other wants. The records change them in file order afterwards.
+Step claimChangedParts(const QList<CheckedFile> &files)
+{
+    const Result<QHash<QString, QString>> claimed = claimStocks(partsChangedBy(files));
+    if (!claimed)
+        return error(claimed.error());
+    return std::nullopt;
+}
+
 } // namespace
 
 // Applies every checked file in one transaction. `began`: whether this run's scope began the
@@ -64,6 +76,8 @@ Step applyFiles(const QList<CheckedFile> &files,
         return error(scope.started().error());
     if (Status s = emptyIdMap(routine); !s)
         return error(s.error());
+    if (auto stop = claimChangedParts(files))
+        return stop;
     KnownUnits units; // read again inside the transaction
     for (const CheckedFile &file : files) {
         if (auto stop = handleRecords(file, routine, units, &notices))

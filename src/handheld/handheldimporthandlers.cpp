@@ -485,6 +485,24 @@ Handler handlerOf(const QString &kind)
 
 } // namespace
 
+// The parts whose rows the files' records change (a stock, or another column of the part), as the
+// files name them.
+QStringList partsChangedBy(const QList<CheckedFile> &files)
+{
+    QStringList parts;
+    for (const CheckedFile &checked : files) {
+        for (const QString &kind : {QStringLiteral("Record"), QStringLiteral("RecordPart")}) {
+            for (qsizetype i = 0; i < checked.records.count(kind); ++i) {
+                const QStringList fields = checked.records.record(kind, i).fields;
+                if (fields.size() > 2 &&
+                    fields.at(0).compare(QLatin1String("tblPart"), Qt::CaseInsensitive) == 0)
+                    parts.append(fields.at(2));
+            }
+        }
+    }
+    return parts;
+}
+
 // Hands every record of the file to its handler: only to check it when `notices` is null, else
 // to apply it, gathering the notices to tell after the commit.
 Step handleRecords(const CheckedFile &checked,

@@ -254,6 +254,8 @@ Step handleRecords(const CheckedFile &checked,
                    const Routine &routine,
                    KnownUnits &units,
                    QList<InProcessNotice> *notices);
+// The part numbers the files' records change a part's row by, as the files give them.
+QStringList partsChangedBy(const QList<CheckedFile> &files);
 
 // ---- the applying (handheldimportapply.cpp) -----------------------------------------------------
 

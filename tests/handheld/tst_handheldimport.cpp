@@ -1,20 +1,25 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/safefiles.h"
+#include "core/statementfault.h"
 #include "core/transaction.h"
 #include "handheld/handheldimport.h"
 #include "handheld/returnfile.h"
 #include "handheld/tablesimport.h"
 #include "handheldfixture.h"
+#include "parts/receiving.h"
 #include "support/peakmemory.h"
 #include "support/workstations.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QXmlStreamWriter>
 #include <functional>
 #include <sys/stat.h>
@@ -897,6 +902,91 @@ TEST_F(HandheldImportTest, TwoWorkstationsImportingOneFileAtOnceApplyItOnce)
         }
         EXPECT_EQ(quantity(), "8");
         EXPECT_EQ(rows("tblHandheldImport"), 1);
+    }
+}
+
+// Makes the (empty) file, a workstation's word to another.
+void touch(const QString &file)
+{
+    QFile mark(file);
+    (void)mark.open(QIODevice::WriteOnly);
+}
+
+// Waits, in a workstation's process, until the file (another workstation's word) exists, at most
+// 5 seconds.
+void waitFor(const QString &file)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(file) && waited.elapsed() < 5000)
+        QThread::msleep(5);
+}
+
+// Waits, in a workstation's process on the server, until another session waits for a row lock,
+// at most 5 seconds; it asks on the workstation's second connection (a snapshot of the sessions
+// lasts as long as the asking transaction).
+void waitForALockWait()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (Sql::selectValue(gcnIndicator.db(),
+                            QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                           "wait_event_type = 'Lock'"))
+                   .valueOr(0)
+                   .toInt() == 0 &&
+           waited.elapsed() < 5000)
+        QThread::msleep(5);
+}
+
+// A return file that changes two parts' stocks, the later part first, imported while another
+// workstation books a delivery of both, round after round: the import takes its parts in one
+// order with the booking (ascending part number) before it changes a stock, so neither waits for
+// a part the other holds while holding one the other wants, and both are saved. On the server the
+// import is held after its first stock change until the booking waits for a part: an import that
+// took its parts in file order would then hold the later part and wait for the earlier one the
+// booking holds, and the server would break the deadlock.
+TEST_F(HandheldImportTest, AnImportAndAReceivingOverSharedPartsNeverDeadlock)
+{
+    part("P2", "Belt", 10, 2);
+    for (int round = 1; round <= 10; ++round) {
+        SCOPED_TRACE(round);
+        reset();
+        put("Sy1.xml",
+            doc({rec("RecordPart", {"tblPart", "PartID", "P2", "", "Quantity", "", "-1"}),
+                 rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-1"})}));
+        ready();
+        QTemporaryDir marks;
+        const QString changed = marks.filePath("changed");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0) {
+                if (testsOnServer()) {
+                    auto changes = std::make_shared<int>(0);
+                    Sql::setStatementFault([=](const QString &sql,
+                                               const QVariantList &) -> std::optional<SqlError> {
+                        if (sql.startsWith(QLatin1String("UPDATE tblPart")) && ++*changes == 2) {
+                            touch(changed);
+                            waitForALockWait();
+                        }
+                        return std::nullopt;
+                    });
+                }
+                return Importdata() ? QStringLiteral("imported") : QStringLiteral("not imported");
+            }
+            if (testsOnServer())
+                waitFor(changed);
+            const Status saved = saveReceipts({{"P1", 5}, {"P2", 5}});
+            return saved ? QStringLiteral("saved") : saved.error().description;
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("imported"));
+        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("saved"));
+        for (const Workstation &w : outcomes) {
+            EXPECT_FALSE(w.failed);
+            EXPECT_TRUE(w.told.isEmpty()) << w.told.join('\n').toStdString();
+            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+        }
+        EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "14");
+        EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P2'"), "14");
     }
 }
 
