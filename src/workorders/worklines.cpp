@@ -6,6 +6,7 @@
 #include "records/openwork.h"
 #include "workorders/inscope.h"
 
+#include <QJsonArray>
 #include <QRegularExpression>
 
 namespace WorkOrderLines {
@@ -215,18 +216,13 @@ Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders)
 {
     if (workOrders.isEmpty())
         return success();
-    QStringList marks;
-    QVariantList binds;
-    for (const qint64 n : workOrders) {
-        marks << QStringLiteral("?");
-        binds << n;
-    }
-    const Result<int> r =
-        Sql::execute(gcnMain.db(),
-                     QStringLiteral("UPDATE tblWorkorder SET Printed = 1, RowVersion = RowVersion "
-                                    "+ 1 WHERE WorkorderNo IN (%1)")
-                         .arg(marks.join(',')),
-                     binds);
+    // The list is bound as one value, so the number of work orders printed at once has no bound.
+    const Result<int> r = Sql::execute(
+        gcnMain.db(),
+        QStringLiteral("UPDATE tblWorkorder SET Printed = 1, RowVersion = RowVersion + 1 WHERE "
+                       "WorkorderNo IN (%1)")
+            .arg(Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("BIGINT"))),
+        {Sql::jsonValue(QJsonArray::fromVariantList(Sql::listValues(workOrders)))});
     if (!r)
         return r.error();
     return success();
