@@ -314,9 +314,6 @@ Result<int> execute(const QSqlDatabase &db, const QString &sql, const QVariantLi
         return native->changed;
     if (changesSchema(sql))
         schemaChanged();
-    // A new transaction: no failure of an earlier one stands for what spoils this one.
-    if (isServer(db) && startsWithOneOf(sql, {QLatin1String("BEGIN")}))
-        forgetServerFailure(db);
     return std::get<QSqlQuery>(done.value()).numRowsAffected();
 }
 

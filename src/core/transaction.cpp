@@ -2,6 +2,7 @@
 
 #include "core/afterwrite.h"
 #include "core/database.h"
+#include "core/databaseinternal.h"
 #include "core/tableschanged.h"
 
 #include <QList>
@@ -90,6 +91,8 @@ Status TransactionScope::openWaitingEdits()
     for (TransactionScope *scope : std::as_const(g_scopes)) {
         if (scope->m_open)
             continue;
+        if (scope->m_began)
+            Sql::Internal::forgetServerFailure(scope->m_connection->db());
         const QString sql = scope->m_began
                                 ? Sql::Dialect::beginTransaction(scope->m_connection->db())
                                 : QStringLiteral("SAVEPOINT ") + scope->m_savepoint;
@@ -148,6 +151,7 @@ TransactionScope::TransactionScope(const Connection &connection, Kind kind)
     , m_started(success())
 {
     if (!onMain()) {
+        Sql::Internal::forgetServerFailure(m_connection->db());
         m_started = run(Sql::Dialect::beginTransaction(m_connection->db()));
         m_began = m_started.ok();
     } else if (kind == Kind::HeldEdit) {
@@ -184,6 +188,7 @@ void TransactionScope::waitForFirstWrite()
 void TransactionScope::beginOrJoin()
 {
     if (!gblnTransaction) {
+        Sql::Internal::forgetServerFailure(m_connection->db());
         m_started = run(Sql::Dialect::beginTransaction(m_connection->db()));
         m_began = m_started.ok();
         if (m_began) {
@@ -279,6 +284,7 @@ ReadScope::ReadScope(const Connection &connection)
     const QSqlDatabase db = connection.db();
     if ((m_connection == &gcnMain && gblnTransaction) || Sql::inTransaction(db))
         return;
+    Sql::Internal::forgetServerFailure(db);
     m_began = Sql::execute(db, Sql::Dialect::beginReadTransaction(db)).ok();
     if (m_began)
         g_readTransactions.insert(db.connectionName());
@@ -302,6 +308,7 @@ void ReadScope::readFailed(const QSqlDatabase &db)
     if (!g_readTransactions.remove(db.connectionName()))
         return;
     (void)Sql::execute(db, QStringLiteral("ROLLBACK"));
+    Sql::Internal::forgetServerFailure(db);
     if (Sql::execute(db, Sql::Dialect::beginReadTransaction(db)).ok())
         g_readTransactions.insert(db.connectionName());
 }

@@ -217,6 +217,7 @@ Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders)
     if (workOrders.isEmpty())
         return success();
     // The list is bound as one value, so the number of work orders printed at once has no bound.
+    // A batch mark from no copy a person saw: the version is counted up, not tested.
     const Result<int> r = Sql::execute(
         gcnMain.db(),
         QStringLiteral("UPDATE tblWorkorder SET Printed = 1, RowVersion = RowVersion + 1 WHERE "
