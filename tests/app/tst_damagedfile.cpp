@@ -40,17 +40,6 @@ template <typename Window> void whenShown(std::function<void(Window *)> act)
     poll->start();
 }
 
-// Overwrites the header of a page of the file, as a failing disk would.
-void damagePage(const QString &path, int page)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    const QByteArray header = f.read(18);
-    const int pageSize = (uchar(header[16]) << 8) | uchar(header[17]);
-    ASSERT_TRUE(f.seek(qint64(page - 1) * pageSize));
-    ASSERT_EQ(f.write(QByteArray(16, '\xFF')), 16);
-}
-
 void exec(const QString &sql, const QVariantList &binds = {})
 {
     const auto r = Sql::execute(gcnMain.db(), sql, binds);

@@ -693,17 +693,6 @@ int pageOffTheBoundedWay()
     return pages.value(pages.size() / 16);
 }
 
-// Overwrites a page's header, as a failing disk would.
-void damagePage(const QString &path, int page)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    const QByteArray header = f.read(18);
-    const int pageSize = (uchar(header[16]) << 8) | uchar(header[17]);
-    ASSERT_TRUE(f.seek(qint64(page - 1) * pageSize));
-    ASSERT_EQ(f.write(QByteArray(16, '\xFF')), 16);
-}
-
 } // namespace
 
 // A page damaged while the program runs, off the bounded check's way, is found by the start-up

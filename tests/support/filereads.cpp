@@ -2,6 +2,8 @@
 
 #include "core/database.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -37,4 +39,14 @@ QStringList fileColumn(const QString &path, const QString &sql)
 QVariant fileValue(const QString &path, const QString &sql)
 {
     return readFile<QVariant>(path, sql, &Sql::firstValue);
+}
+
+void damagePage(const QString &path, int page)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray header = f.read(18);
+    const int pageSize = (uchar(header[16]) << 8) | uchar(header[17]);
+    ASSERT_TRUE(f.seek(qint64(page - 1) * pageSize));
+    ASSERT_EQ(f.write(QByteArray(16, '\xFF')), 16);
 }

@@ -10,3 +10,5 @@
 QStringList fileColumn(const QString &path, const QString &sql);
 // The first column of the first row; a null value when there is no row.
 QVariant fileValue(const QString &path, const QString &sql);
+// Overwrites the header of a page of the file (numbered from 1), as a failing disk would.
+void damagePage(const QString &path, int page);
