@@ -6,6 +6,7 @@
 #include "core/schema.h"
 #include "core/transaction.h"
 #include "parts/receiving.h"
+#include "records/openwork.h"
 
 namespace HandheldImport::Internal {
 
@@ -47,12 +48,17 @@ Status emptyIdMap(const Routine &routine)
     return success();
 }
 
-// Claims the parts whose rows the files change before any record is applied: in one order, as
-// a posting and a booking of receipts take theirs, so that none of them waits for a part another
-// holds while holding one that other wants. The records change them in file order afterwards.
-Step claimChangedParts(const QList<CheckedFile> &files)
+// Holds the rows of the database the files change or add under before any record is applied, in
+// the order a posting takes them: the work orders (with those of the lines named), then the
+// parts, each kind in ascending number (OpenWork::holdWorkOrders, claimStocks). So neither the
+// run nor a posting or a booking of receipts waits for a row the other holds while holding one
+// that other wants. The records change them in file order afterwards.
+Step holdRowsNamed(const QList<CheckedFile> &files, const Routine &routine)
 {
-    const Result<QHash<QString, QString>> claimed = claimStocks(partsChangedBy(files));
+    const RowsNamed named = rowsNamedBy(files, routine);
+    if (Status held = OpenWork::holdWorkOrders(named.workOrders, named.lines); !held)
+        return error(held.error());
+    const Result<QHash<QString, QString>> claimed = claimStocks(named.parts);
     if (!claimed)
         return error(claimed.error());
     return std::nullopt;
@@ -76,7 +82,7 @@ Step applyFiles(const QList<CheckedFile> &files,
         return error(scope.started().error());
     if (Status s = emptyIdMap(routine); !s)
         return error(s.error());
-    if (auto stop = claimChangedParts(files))
+    if (auto stop = holdRowsNamed(files, routine))
         return stop;
     KnownUnits units; // read again inside the transaction
     for (const CheckedFile &file : files) {

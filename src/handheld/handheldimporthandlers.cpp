@@ -485,22 +485,68 @@ Handler handlerOf(const QString &kind)
 
 } // namespace
 
-// The parts whose rows the files' records change (a stock, or another column of the part), as the
-// files name them.
-QStringList partsChangedBy(const QList<CheckedFile> &files)
+namespace {
+
+// A number of the database a record names, as its handler reads it; none for other text.
+std::optional<qint64> wholeNumberIn(const QStringList &fields, int position)
 {
-    QStringList parts;
+    bool ok = false;
+    const qint64 number = fields.value(position).trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+bool isTable(const QStringList &fields, const char *table)
+{
+    return fields.value(0).compare(QLatin1String(table), Qt::CaseInsensitive) == 0;
+}
+
+// What one record names of the rows that were there before the run. `runLines`: the handheld ids
+// of the lines the run has added so far, which name no line of the database.
+void noteRowsNamed(const QString &kind,
+                   const QStringList &fields,
+                   const Routine &routine,
+                   QSet<QString> &runLines,
+                   RowsNamed &named)
+{
+    const auto add = [&fields](QList<qint64> &numbers, int position) {
+        if (const std::optional<qint64> n = wholeNumberIn(fields, position))
+            numbers << *n;
+    };
+    if (kind == QLatin1String("NewService")) {
+        runLines.insert(fields.value(0));
+        add(named.workOrders, 3);
+    } else if (kind == QLatin1String("NewServicePart")) {
+        if (!runLines.contains(fields.value(0)))
+            add(named.lines, 0);
+    } else if (kind == QLatin1String("Record") || kind == QLatin1String("RecordPart")) {
+        if (isTable(fields, "tblPart") && fields.size() > 2)
+            named.parts << fields.at(2);
+        else if (isTable(fields, "tblWorkorder"))
+            add(named.workOrders, 2);
+        else if (isTable(fields, "tblWoServiceUsed"))
+            add(named.lines, 2);
+    } else if (kind == QLatin1String("RecordTwoID")) {
+        // A first key of this run's ids names a line the run added.
+        const bool byRunId = fields.value(3) != QLatin1String("N") && !routine.fixedFolder;
+        if (isTable(fields, "tblWoPartUsed") && !byRunId)
+            add(named.lines, 2);
+    }
+}
+
+} // namespace
+
+RowsNamed rowsNamedBy(const QList<CheckedFile> &files, const Routine &routine)
+{
+    RowsNamed named;
+    QSet<QString> runLines;
     for (const CheckedFile &checked : files) {
-        for (const QString &kind : {QStringLiteral("Record"), QStringLiteral("RecordPart")}) {
-            for (qsizetype i = 0; i < checked.records.count(kind); ++i) {
-                const QStringList fields = checked.records.record(kind, i).fields;
-                if (fields.size() > 2 &&
-                    fields.at(0).compare(QLatin1String("tblPart"), Qt::CaseInsensitive) == 0)
-                    parts.append(fields.at(2));
-            }
+        for (const QString &kind : kindsOf(checked.file, routine)) {
+            for (qsizetype i = 0; i < checked.records.count(kind); ++i)
+                noteRowsNamed(
+                    kind, checked.records.record(kind, i).fields, routine, runLines, named);
         }
     }
-    return parts;
+    return named;
 }
 
 // Hands every record of the file to its handler: only to check it when `notices` is null, else

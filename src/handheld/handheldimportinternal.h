@@ -254,8 +254,16 @@ Step handleRecords(const CheckedFile &checked,
                    const Routine &routine,
                    KnownUnits &units,
                    QList<InProcessNotice> *notices);
-// The part numbers the files' records change a part's row by, as the files give them.
-QStringList partsChangedBy(const QList<CheckedFile> &files);
+// The rows that were there before the run which the files' records change or add under, in the
+// order the records are applied: the work orders and lines by their numbers, the parts by their
+// numbers as the files give them.
+struct RowsNamed
+{
+    QList<qint64> workOrders;
+    QList<qint64> lines;
+    QStringList parts;
+};
+RowsNamed rowsNamedBy(const QList<CheckedFile> &files, const Routine &routine);
 
 // ---- the applying (handheldimportapply.cpp) -----------------------------------------------------
 

@@ -3,6 +3,8 @@
 #include "core/database.h"
 #include "records/managersupport.h"
 
+#include <QJsonArray>
+
 namespace OpenWork {
 
 namespace {
@@ -102,6 +104,26 @@ Status holdLine(qint64 line)
     if (held.value())
         return success();
     return refuseGoneLine(line);
+}
+
+Status holdWorkOrders(const QList<qint64> &workOrders, const QList<qint64> &lines)
+{
+    if (workOrders.isEmpty() && lines.isEmpty())
+        return success();
+    const QSqlDatabase db = gcnMain.db();
+    const QString list = Sql::Dialect::jsonList(db, QStringLiteral("BIGINT"));
+    const Result<RowSet> held = Sql::select(
+        db,
+        QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo IN (%1) OR "
+                       "WorkorderNo IN (SELECT WorkOrderNo FROM tblWoServiceUsed WHERE "
+                       "NServiceUsedID IN (%1)) ORDER BY WorkorderNo")
+                .arg(list) +
+            keyShare(),
+        {Sql::jsonValue(QJsonArray::fromVariantList(Sql::listValues(workOrders))),
+         Sql::jsonValue(QJsonArray::fromVariantList(Sql::listValues(lines)))});
+    if (!held)
+        return held.error();
+    return success();
 }
 
 } // namespace OpenWork

@@ -2,6 +2,7 @@
 
 #include "core/result.h"
 
+#include <QList>
 #include <QString>
 
 // What a new line or part line of an open work order goes under. A posting on another
@@ -26,5 +27,14 @@ Status holdWorkOrder(qint64 workOrder);
 // Holds the line and its work order for an addition under the line; a line that is gone is
 // refused as holdWorkOrder refuses a work order (posted when the service history holds it).
 Status holdLine(qint64 line);
+
+// Holds, for a change of many records at once (an import), the work orders it names and those of
+// the lines it names, in ascending work-order number as a posting locks them, in one statement
+// whatever the lists' lengths. Taken before the change locks any other row (a part's stock
+// last), it keeps the change and a posting from each waiting for a row the other holds: the one
+// that holds its first shared work order goes on, the other waits for it to end. Work orders and
+// lines that are gone are passed over: the records that name them tell so (holdWorkOrder,
+// holdLine), as they hold their own again.
+Status holdWorkOrders(const QList<qint64> &workOrders, const QList<qint64> &lines);
 
 } // namespace OpenWork

@@ -922,22 +922,6 @@ void waitFor(const QString &file)
         QThread::msleep(5);
 }
 
-// Waits, in a workstation's process on the server, until another session waits for a row lock,
-// at most 5 seconds; it asks on the workstation's second connection (a snapshot of the sessions
-// lasts as long as the asking transaction).
-void waitForALockWait()
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (Sql::selectValue(gcnIndicator.db(),
-                            QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
-                                           "wait_event_type = 'Lock'"))
-                   .valueOr(0)
-                   .toInt() == 0 &&
-           waited.elapsed() < 5000)
-        QThread::msleep(5);
-}
-
 // A return file that changes two parts' stocks, the later part first, imported while another
 // workstation books a delivery of both, round after round: the import takes its parts in one
 // order with the booking (ascending part number) before it changes a stock, so neither waits for
@@ -965,7 +949,7 @@ TEST_F(HandheldImportTest, AnImportAndAReceivingOverSharedPartsNeverDeadlock)
                                                const QVariantList &) -> std::optional<SqlError> {
                         if (sql.startsWith(QLatin1String("UPDATE tblPart")) && ++*changes == 2) {
                             touch(changed);
-                            waitForALockWait();
+                            waitForAnotherSession(QStringLiteral("wait_event_type = 'Lock'"));
                         }
                         return std::nullopt;
                     });

@@ -5,7 +5,9 @@
 #include "support/scriptedprompter.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QIODevice>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,4 +125,14 @@ QList<Workstation> atOneMoment(int workstations, const std::function<QString(int
     const Status reopened = openConnections();
     EXPECT_TRUE(reopened.ok()) << reopened.error().description.toStdString();
     return outcomes;
+}
+
+void waitForAnotherSession(const QString &condition)
+{
+    const QString sql = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE ") + condition;
+    QElapsedTimer waited;
+    waited.start();
+    while (Sql::selectValue(gcnIndicator.db(), sql).valueOr(0).toInt() == 0 &&
+           waited.elapsed() < 5000)
+        QThread::msleep(5);
 }

@@ -124,21 +124,6 @@ void holdBefore(const QString &step,
         });
 }
 
-// Waits, in a workstation's process on the server, until another session's statement sleeps in
-// the server (pg_sleep), at most 5 seconds; it asks on the workstation's second connection.
-void waitForSlowedDelivery()
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (Sql::selectValue(gcnIndicator.db(),
-                            QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
-                                           "wait_event = 'PgSleep'"))
-                   .valueOr(0)
-                   .toInt() == 0 &&
-           waited.elapsed() < 5000)
-        QThread::msleep(5);
-}
-
 QString postedOrNot(QList<qint64> list)
 {
     return PostWorkOrder(list) && !list.isEmpty() ? QStringLiteral("posted")
@@ -975,24 +960,20 @@ TEST_F(PostingTest, APartQuantityRecordedDuringAPostingIsInTheHistoryAndTheStock
     }
 }
 
-// A return file of one part line for the line `line`, put where the handheld import reads it.
-void putPartLineReturnFile(qint64 line, const char *part, double quantity)
+// A return file of the records (each its kind and fields), put where the handheld import reads it.
+void putReturnFile(const QList<std::pair<QString, QStringList>> &records)
 {
     QDir().mkpath(HandheldImport::importFolder());
     QString text;
     QXmlStreamWriter xml(&text);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("Data"));
-    xml.writeStartElement(QStringLiteral("NewServicePart"));
-    const QStringList fields{QString::number(line),
-                             QLatin1String(part),
-                             QString::number(quantity),
-                             QStringLiteral("10"),
-                             QStringLiteral("True"),
-                             QString::number(quantity)};
-    for (int i = 0; i < fields.size(); ++i)
-        xml.writeTextElement(QStringLiteral("f%1").arg(i), fields.at(i));
-    xml.writeEndElement();
+    for (const auto &[kind, fields] : records) {
+        xml.writeStartElement(kind);
+        for (int i = 0; i < fields.size(); ++i)
+            xml.writeTextElement(QStringLiteral("f%1").arg(i), fields.at(i));
+        xml.writeEndElement();
+    }
     xml.writeEndElement();
     xml.writeEndDocument();
     const QDir folder(HandheldImport::importFolder());
@@ -1000,6 +981,18 @@ void putPartLineReturnFile(qint64 line, const char *part, double quantity)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text.toUtf8());
     touch(folder.filePath(QLatin1String(HandheldImport::kReadyMarker)));
+}
+
+// A return file's record of a part line for the line `line`, used.
+std::pair<QString, QStringList> partLineRecord(qint64 line, const char *part, double quantity)
+{
+    return {QStringLiteral("NewServicePart"),
+            {QString::number(line),
+             QLatin1String(part),
+             QString::number(quantity),
+             QStringLiteral("10"),
+             QStringLiteral("True"),
+             QString::number(quantity)}};
 }
 
 // A part or a service added on another workstation while a posting is at any of its statements
@@ -1063,7 +1056,7 @@ TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
                         return storedOrTold(WorkOrderLines::AddServiceRecord(
                             {5}, wo, kUnit, WorkOrderLines::ServiceOrigin::Unit, 1));
                     case Adds::ReturnFilePart:
-                        putPartLineReturnFile(posted, "OTHER", 2);
+                        putReturnFile({partLineRecord(posted, "OTHER", 2)});
                         return HandheldImport::Importdata() ? QStringLiteral("stored") : QString();
                     }
                     return QString();
@@ -1301,7 +1294,7 @@ TEST_F(PostingTest, AReceivingAndAPostingOverSharedPartsNeverDeadlock)
                         if (!*held && sql.contains(QLatin1String("INSERT INTO tblWoPartHistory"))) {
                             *held = true;
                             waitFor(booking);
-                            waitForSlowedDelivery();
+                            waitForAnotherSession(QStringLiteral("wait_event = 'PgSleep'"));
                         }
                         return std::nullopt;
                     });
@@ -1319,6 +1312,78 @@ TEST_F(PostingTest, AReceivingAndAPostingOverSharedPartsNeverDeadlock)
         EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID IN ('P10001', 'P11500', "
                           "'P13000', 'P13001') ORDER BY PartID"),
                   QList<qint64>({0, round, 0, 0}));
+    }
+}
+
+// A return file that adds a part line under a line being posted and changes the stock of a part
+// that line uses, imported while another workstation posts the work order, round after round: the
+// import holds the work orders it names before it claims any part, in the order a posting takes
+// them, so neither waits for a row the other holds while holding one the other wants. On the
+// server the import is held before its part line's own hold until the posting waits for a lock:
+// an import that claimed its parts first would then wait for the work order the posting holds,
+// while the posting waits for the part, and the server would break the deadlock.
+TEST_F(PostingTest, AReturnFileImportAndAPostingOfItsWorkOrderNeverDeadlock)
+{
+    part("TRACK", "Filter", 10);
+    part("OTHER", "Seal", 10);
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        clearWork();
+        RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
+        const qint64 wo = workOrder();
+        const qint64 posted = line(wo, {});
+        partLine(posted, {"TRACK", 1});
+        putReturnFile(
+            {partLineRecord(posted, "OTHER", 2),
+             {QStringLiteral("RecordPart"), {"tblPart", "PartID", "TRACK", "", "Quantity", "", "-3"}}});
+        QTemporaryDir marks;
+        const QString held = marks.filePath("held");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0) {
+                if (testsOnServer()) {
+                    auto once = std::make_shared<bool>(false);
+                    Sql::setStatementFault(
+                        [=](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
+                            if (!*once && sql.startsWith(QLatin1String(
+                                              "SELECT WorkorderNo FROM tblWorkorder WHERE "
+                                              "WorkorderNo = ?"))) {
+                                *once = true;
+                                touch(held);
+                                waitForAnotherSession(QStringLiteral("wait_event_type = 'Lock'"));
+                            }
+                            return std::nullopt;
+                        });
+                }
+                return HandheldImport::Importdata() ? QStringLiteral("imported")
+                                                    : QStringLiteral("not imported");
+            }
+            if (testsOnServer())
+                waitFor(held);
+            return postedOrNot({wo});
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
+        EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
+        EXPECT_TRUE(outcomes[1].told.isEmpty()) << outcomes[1].told.join('\n').toStdString();
+        for (const Workstation &w : outcomes)
+            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+        // The import came first (always on the server): its part line was posted with the line and
+        // both stocks moved. Or it came after the posting (SQLite may let the posting go first)
+        // and was told so, importing nothing.
+        const bool imported = outcomes[0].outcome == QLatin1String("imported");
+        EXPECT_TRUE(imported || !testsOnServer());
+        EXPECT_EQ(outcomes[0].told,
+                  imported ? QStringList()
+                           : QStringList{QStringLiteral(
+                                 "File Sy1.xml, NewServicePart record 1 (line 1), field 0: %1\n\n"
+                                 "Nothing was imported; the files stay in the import folder.")
+                                             .arg(postedOnAnotherWorkstation(wo))});
+        EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID IN ('OTHER', 'TRACK') "
+                          "ORDER BY PartID"),
+                  imported ? QList<qint64>({8, 6}) : QList<qint64>({10, 9}));
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartHistory"),
+                  QList<qint64>{imported ? 2 : 1});
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartUsed"), QList<qint64>{0});
     }
 }
 
