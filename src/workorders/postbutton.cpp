@@ -68,10 +68,11 @@ bool cmdPost_Click(DataGrid *grdRecordWo)
     for (const int r : rows)
         grdRecordWo->setCellValue(r, completedDate, date);
     const QList<qint64> listed = workOrders;
-    if (!WorkOrderPosting::PostWorkOrder(workOrders))
-        return anyPostedElsewhere(listed);
+    QList<qint64> changedElsewhere;
+    if (!WorkOrderPosting::PostWorkOrder(workOrders, &changedElsewhere))
+        return !changedElsewhere.isEmpty() || anyPostedElsewhere(listed);
     if (workOrders.isEmpty())
-        return false;
+        return !changedElsewhere.isEmpty();
     printPostedWorkOrders(workOrders);
     return true;
 }

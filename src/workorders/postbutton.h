@@ -19,8 +19,8 @@ void setCompletedDatePrompt(CompletedDatePrompt prompt);
 // completed date asked once (Cancel: nothing changes) and set into each ticked row's
 // "CompletedDate" cell, which the list's change handling stores with its cascade before posting
 // starts; then PostWorkOrder and, when something was posted, the print questions. True when the
-// caller reads its lists again: something was posted, or nothing was because another workstation
-// had posted what was ticked (the posting told so).
+// caller reads its lists again: something was posted, or the posting met work orders another
+// workstation had posted or un-ticked since the list was read (it told so).
 bool cmdPost_Click(DataGrid *grdRecordWo);
 
 // The printouts of the posted work orders: asks WorkOrderPosting::PostedPrintouts' questions and

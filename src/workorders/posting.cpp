@@ -90,19 +90,21 @@ QString postedMeanwhileMessage()
 }
 
 // Tells which listed work orders another workstation posted, and which it un-ticked (they were
-// not posted); after the posting's scope ended.
-void tellChangedElsewhere(const QList<qint64> &noLongerComplete,
-                          const QList<qint64> &postedElsewhere)
+// not posted), after the posting's scope ended; gives them back together.
+QList<qint64> tellChangedElsewhere(const QList<qint64> &noLongerComplete,
+                                   const QList<qint64> &postedElsewhere)
 {
     if (!noLongerComplete.isEmpty())
         prompter().inform(noLongerCompleteMessage(noLongerComplete), Prompter::Icon::Information);
     if (!postedElsewhere.isEmpty())
         prompter().inform(postedElsewhereMessage(postedElsewhere), Prompter::Icon::Information);
+    return noLongerComplete + postedElsewhere;
 }
 
 // One pass of the posting in its own TransactionScope. No value: the pass met next dates to ask
-// about; it was undone and nothing was reported.
-std::optional<bool> postOnce(QList<qint64> &workOrders, NextDateAnswers &answers)
+// about; it was undone and nothing was reported. `changedElsewhere`: as PostWorkOrder gives it.
+std::optional<bool>
+postOnce(QList<qint64> &workOrders, NextDateAnswers &answers, QList<qint64> &changedElsewhere)
 {
     TransactionScope scope;
     // Undoes the posting first, then tells or reports: nothing of it is held while the message
@@ -127,7 +129,7 @@ std::optional<bool> postOnce(QList<qint64> &workOrders, NextDateAnswers &answers
     auto none = [&](const QList<qint64> &noLongerComplete, const QList<qint64> &postedElsewhere) {
         scope.rollback();
         workOrders.clear();
-        tellChangedElsewhere(noLongerComplete, postedElsewhere);
+        changedElsewhere = tellChangedElsewhere(noLongerComplete, postedElsewhere);
         return false;
     };
     const QString self = QStringLiteral("PostWorkOrder");
@@ -163,22 +165,26 @@ std::optional<bool> postOnce(QList<qint64> &workOrders, NextDateAnswers &answers
         return fail(self, s.error());
     if (!split.held.isEmpty())
         prompter().inform(heldBackMessage(split.held), Prompter::Icon::None);
-    tellChangedElsewhere(noLongerComplete, postedElsewhere);
+    changedElsewhere = tellChangedElsewhere(noLongerComplete, postedElsewhere);
     workOrders = split.posted;
     return true;
 }
 
 } // namespace
 
-bool PostWorkOrder(QList<qint64> &workOrders)
+bool PostWorkOrder(QList<qint64> &workOrders, QList<qint64> *changedElsewhere)
 {
+    QList<qint64> changed;
     // Nothing waits for the user while the posting holds the write lock: a pass that meets next
     // dates to ask about is undone, the questions are asked, and the posting runs again with the
     // answers.
     NextDateAnswers answers;
     for (;;) {
-        if (const std::optional<bool> posted = postOnce(workOrders, answers))
+        if (const std::optional<bool> posted = postOnce(workOrders, answers, changed)) {
+            if (changedElsewhere)
+                *changedElsewhere = changed;
             return *posted;
+        }
         if (Status s = askNextDates(answers); !s) {
             workOrders.clear();
             reportFailure(QStringLiteral("AddServiceHistoryRecord"), s.error());

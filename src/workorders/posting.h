@@ -60,8 +60,10 @@ Result<bool> wasPosted(qint64 workOrder);
 // posting runs again with the answers. `workOrders` comes back as the posted work orders (work
 // orders deleted meanwhile are dropped). True when the posting was committed, also when every
 // work order was held back; false when nothing was posted (no listed work order is left to post
-// here, or a failure or refusal undid everything).
-bool PostWorkOrder(QList<qint64> &workOrders);
+// here, or a failure or refusal undid everything). `changedElsewhere`, when given, comes back as
+// the listed work orders the posting found posted or un-ticked on another workstation (and told):
+// a list that still shows them is to be read again, whatever the posting's outcome.
+bool PostWorkOrder(QList<qint64> &workOrders, QList<qint64> *changedElsewhere = nullptr);
 
 // The printouts of a posting, as questions the screen asks (Yes the default of each): "Do you
 // want to print a list of Work Orders posted?"; Yes asks "Do you want to print out each individual

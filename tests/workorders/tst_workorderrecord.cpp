@@ -596,6 +596,39 @@ TEST_F(RecordTab, PostingAWorkOrderPostedElsewhereTellsOnceAndReadsTheListAgain)
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
 }
 
+// Work order 8, ticked Complete here today, is un-ticked on another workstation before Post is
+// clicked (Post asks for today's date, so storing it writes nothing). The posting leaves it out and
+// tells so; the list is read again and shows it as it now stands, not ticked, so a second Post
+// tells that nothing is selected rather than the same refusal again.
+TEST_F(RecordTab, PostingAWorkOrderUntickedElsewhereTellsSoAndReadsTheListAgain)
+{
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    DataGrid *orders = grid(w.get(), "grdRecordWo");
+    clickComplete(orders, 8);
+    exec(gcnMain,
+         "UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL, RowVersion = RowVersion + 1 "
+         "WHERE WorkorderNo = 8");
+
+    prompts().clear();
+    PostButton::setCompletedDatePrompt([] { return kToday; });
+    auto *post = w->findChild<QPushButton *>("cmdPost");
+    QTest::mouseClick(post, Qt::LeftButton);
+    EXPECT_EQ(prompts().texts(), QStringList{WorkOrderPosting::noLongerCompleteMessage({8})});
+    const int row = rowOf(orders, "WorkOrderNo", 8);
+    ASSERT_GE(row, 0);
+    EXPECT_FALSE(orders->isChecked(row, col(orders, "Complete")));
+    EXPECT_TRUE(orders->cellValue(row, col(orders, "CompletedDate")).isNull());
+
+    prompts().clear();
+    QTest::mouseClick(post, Qt::LeftButton);
+    PostButton::setCompletedDatePrompt({});
+    EXPECT_EQ(prompts().texts(), QStringList{"No Work Order is selected to post"});
+    EXPECT_EQ(value(gcnMain, "SELECT count(*) FROM tblWOServiceUsedHistory").toInt(), 0);
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+}
+
 // The completed date: 50 years back taken (also from 29 February), a day more refused; the T
 // key gives today; a date shows the tick, an emptied date clears it and reopens the lines.
 TEST_F(RecordTab, CompletedDates)
