@@ -1333,9 +1333,9 @@ TEST_F(PostingTest, AReturnFileImportAndAPostingOfItsWorkOrderNeverDeadlock)
         const qint64 wo = workOrder();
         const qint64 posted = line(wo, {});
         partLine(posted, {"TRACK", 1});
-        putReturnFile(
-            {partLineRecord(posted, "OTHER", 2),
-             {QStringLiteral("RecordPart"), {"tblPart", "PartID", "TRACK", "", "Quantity", "", "-3"}}});
+        putReturnFile({partLineRecord(posted, "OTHER", 2),
+                       {QStringLiteral("RecordPart"),
+                        {"tblPart", "PartID", "TRACK", "", "Quantity", "", "-3"}}});
         QTemporaryDir marks;
         const QString held = marks.filePath("held");
         const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
@@ -1372,12 +1372,14 @@ TEST_F(PostingTest, AReturnFileImportAndAPostingOfItsWorkOrderNeverDeadlock)
         // and was told so, importing nothing.
         const bool imported = outcomes[0].outcome == QLatin1String("imported");
         EXPECT_TRUE(imported || !testsOnServer());
-        EXPECT_EQ(outcomes[0].told,
-                  imported ? QStringList()
-                           : QStringList{QStringLiteral(
-                                 "File Sy1.xml, NewServicePart record 1 (line 1), field 0: %1\n\n"
-                                 "Nothing was imported; the files stay in the import folder.")
-                                             .arg(postedOnAnotherWorkstation(wo))});
+        EXPECT_EQ(
+            outcomes[0].told,
+            imported
+                ? QStringList()
+                : QStringList{QStringLiteral(
+                                  "File Sy1.xml, NewServicePart record 1 (line 1), field 0: %1\n\n"
+                                  "Nothing was imported; the files stay in the import folder.")
+                                  .arg(postedOnAnotherWorkstation(wo))});
         EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID IN ('OTHER', 'TRACK') "
                           "ORDER BY PartID"),
                   imported ? QList<qint64>({8, 6}) : QList<qint64>({10, 9}));
