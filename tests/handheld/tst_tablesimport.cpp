@@ -9,6 +9,7 @@
 #include "kit/datagrid.h"
 #include "parts/receiving.h"
 #include "support/peakmemory.h"
+#include "support/scriptedprompter.h"
 #include "support/workstations.h"
 #include "workorders/posting.h"
 
@@ -809,6 +810,55 @@ TEST_F(ImportScreenTest, ImportingAKeptFileAgainSaysWhenNothingWasApplied)
               "Nothing was imported from kept.xml: an earlier import applied 1 of its records, "
               "and records are never applied twice. The others failed again; the log names them.");
     EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "7");
+}
+
+// A deadlock the server still breaks during an import (another workstation holds a part the file
+// receives and then waits for one the import claimed) undoes the file, which the screen tells in
+// words that fit, not as an error report; the file stays for another import.
+TEST_F(ImportScreenTest, ADeadlockTheServerBreaksIsToldInWordsThatFit)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "SQLite's write transaction holds the whole file: nothing waits in turn";
+    put("parts.xml",
+        tables({section("tblParts",
+                        {record({{"PartID", "P1"}, {"QtyReceived", "2"}}),
+                         record({{"PartID", "P2"}, {"QtyReceived", "2"}})})}));
+    QTemporaryDir marks;
+    const QString partHeld = marks.filePath("part");
+    const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+        if (n == 0) {
+            waitFor(partHeld, 10000);
+            frmImportXML screen;
+            screen.setLogViewer([] {});
+            screen.show();
+            static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::Yes);
+            QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("cmdImport")),
+                              Qt::LeftButton);
+            return QStringLiteral("clicked");
+        }
+        TransactionScope scope;
+        (void)Sql::select(gcnMain.db(),
+                          "SELECT PartID FROM tblPart WHERE PartID = 'P2' FOR UPDATE");
+        touch(partHeld);
+        waitForAnotherSession(QStringLiteral("wait_event_type = 'Lock'"));
+        const Result<int> changed =
+            Sql::execute(gcnMain.db(), "UPDATE tblPart SET Price = 3 WHERE PartID = 'P1'");
+        if (!changed)
+            return changed.error().description;
+        const Status committed = scope.commit();
+        return committed ? QStringLiteral("stored") : committed.error().description;
+    });
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_FALSE(outcomes[0].failed);
+    EXPECT_EQ(outcomes[0].told.mid(1),
+              QStringList{"Another workstation was changing some of the same records at the same "
+                          "moment. Nothing was imported; the file stays in the import folder. "
+                          "Please import it again."});
+    EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
+    EXPECT_EQ(outcomes[1].outcome, QStringLiteral("stored"));
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "5");
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P2'"), "1");
+    EXPECT_TRUE(inFolder("parts.xml"));
 }
 
 TEST_F(ImportScreenTest, TheFixedFolderRoutineReadsOnlyItsOwnFiles)
