@@ -11,6 +11,7 @@
 #include "handheld/tablesimport.h"
 #include "kit/datagrid.h"
 #include "kit/prepareform.h"
+#include "parts/receiving.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,6 +45,20 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
         return false;
     out.close();
     return out.error() == QFileDevice::NoError;
+}
+
+// A file whose import was rolled back: a deadlock the server broke (another workstation was
+// changing some of the same rows) is told in plain words, the file kept for another import; any
+// other error is reported.
+void tellRolledBack(const SqlError &error)
+{
+    if (error.isDeadlock())
+        prompter().inform(heldElsewhereMessage(QStringLiteral(
+                              "Nothing was imported; the file stays in the import folder. Please "
+                              "import it again.")),
+                          Prompter::Icon::Information);
+    else
+        report(QStringLiteral("cmdImport_Click"), error);
 }
 
 // What an import that ran through did: the data imported, or, when an earlier import of the file
@@ -208,7 +223,7 @@ void frmImportXML::cmdImport_Click()
     }
     const TablesImport::Outcome outcome = TablesImport::apply(document, fileName);
     if (outcome.error) {
-        report(QStringLiteral("cmdImport_Click"), *outcome.error);
+        tellRolledBack(*outcome.error);
         return;
     }
     if (Status written = TablesImport::writeLogFile(outcome.log); !written)

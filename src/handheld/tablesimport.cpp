@@ -9,6 +9,7 @@
 #include "handheld/xmlencoding.h"
 #include "parts/receiving.h"
 #include "records/clspart.h"
+#include "records/openwork.h"
 #include "schedules/schedulerule.h"
 #include "schedules/servicehelpers.h"
 #include "services/meterreading.h"
@@ -16,6 +17,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QJsonArray>
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
@@ -183,17 +185,30 @@ public:
     }
 
     Status walk();
-    Outcome &outcome() { return m_outcome; }
+    // What the run did, its log listing the failed records in the order the walk met their
+    // sections.
+    Outcome outcome() const;
 
 private:
     using Updater = Status (Run::*)(const Record &);
+    // A record that could not be applied, as the log tells it.
+    struct Failure
+    {
+        ImportLog::Kind kind;
+        QStringList lines;
+        QString reason;
+    };
     Status applyRecords(const char *section, const Section &s, Updater updater);
     Status applyOnce(const Record &record, const QString &key, Updater updater);
     const QString &appliedOn();
     Status rememberApplied();
     const std::optional<QString> &clockOf(const QString &text);
     bool hasWorkOrderSection() const;
+    Status holdWorkOrders();
+    Status claimParts(const Section &s);
+    Status applyParts(const Section &s);
     Status serviceLines();
+    void failed(ImportLog::Kind kind, const QStringList &lines, const QString &reason);
 
     Status Update_Crew(const Record &r);
     Status Update_EquipmentCount(const Record &r);
@@ -207,7 +222,9 @@ private:
     const Document &m_document;
     QString m_fileName;
     Outcome m_outcome;
-    bool m_logged = false; // the record being applied was logged as failed
+    QList<Failure> m_failures;     // in the order the walk met their sections
+    qsizetype m_partsLogPlace = 0; // where the parts' failures stand among them
+    bool m_logged = false;         // the record being applied was logged as failed
     QHash<qint64, QList<const Record *>> m_partLines;
     QSet<QString> m_applied; // keys of the file's records applied by earlier imports
     QList<std::pair<QString, QString>> m_appliedNow; // key and time of each record applied
@@ -326,8 +343,100 @@ bool Run::hasWorkOrderSection() const
     return false;
 }
 
-// Units, then (after the work orders, which start the walk again) readings, service lines and
-// parts; each section kind once, readings again only in a file without work orders.
+// The section's values of the attribute that are whole numbers (others name no row).
+QList<qint64> wholeNumbers(const Section &s, const char *attribute)
+{
+    QList<qint64> numbers;
+    for (const Record &record : s.records) {
+        bool ok = false;
+        const qint64 n = record.value(QLatin1String(attribute)).trimmed().toLongLong(&ok);
+        if (ok)
+            numbers.append(n);
+    }
+    return numbers;
+}
+
+// Holds the work orders the file names (those of its work orders and of its lines) before any
+// record is applied, in the order a posting takes them (OpenWork::holdWorkOrders): the run and a
+// posting of a work order it names never wait for a row the other holds while holding one the
+// other wants.
+Status Run::holdWorkOrders()
+{
+    QList<qint64> workOrders, lines;
+    for (const Section &s : m_document.sections) {
+        if (named(s.name, "tblWorkorder")) {
+            workOrders += wholeNumbers(s, "WorkorderNo");
+        } else if (named(s.name, "tblServiceUsed")) {
+            workOrders += wholeNumbers(s, "WorkOrderNo");
+            lines += wholeNumbers(s, "ServiceUsedID");
+        }
+    }
+    return OpenWork::holdWorkOrders(workOrders, lines);
+}
+
+// Claims the parts whose rows the section changes (claimStocks: on the server locked in ascending
+// part number, as a posting and a booking of receipts take theirs): the parts it names and those
+// that hold a bar code it gives, which give it up.
+Status Run::claimParts(const Section &s)
+{
+    QStringList parts, barCodes;
+    for (const Record &record : s.records) {
+        const QString part = record.value(QStringLiteral("PartID"));
+        if (!part.trimmed().isEmpty())
+            parts << part;
+        const QString barCode = record.value(QStringLiteral("Part_BarCode"));
+        if (!barCode.trimmed().isEmpty())
+            barCodes << barCode;
+    }
+    if (!barCodes.isEmpty()) {
+        const QSqlDatabase db = gcnMain.db();
+        const Result<RowSet> holders =
+            Sql::select(db,
+                        QStringLiteral("SELECT PartID FROM tblPart WHERE Bar_Code IN (%1)")
+                            .arg(Sql::Dialect::jsonList(db, QStringLiteral("CITEXT"))),
+                        {Sql::jsonValue(QJsonArray::fromStringList(barCodes))});
+        if (!holders)
+            return holders.error();
+        for (const QVariantList &row : holders.value().rows())
+            parts << row.at(0).toString();
+    }
+    parts.removeDuplicates();
+    const Result<QHash<QString, QString>> claimed = claimStocks(parts);
+    if (!claimed)
+        return claimed.error();
+    return success();
+}
+
+// The parts come last, claimed first, as a posting takes its parts after its work orders and
+// lines. The log still lists their failures where the walk met their section.
+Status Run::applyParts(const Section &s)
+{
+    if (Status claimed = claimParts(s); !claimed)
+        return claimed;
+    const qsizetype first = m_failures.size();
+    const Status applied = applyRecords("tblParts", s, &Run::Update_Part);
+    std::rotate(m_failures.begin() + m_partsLogPlace, m_failures.begin() + first, m_failures.end());
+    return applied;
+}
+
+// A record that could not be applied: kept for the log, which is written as the walk ends.
+void Run::failed(ImportLog::Kind kind, const QStringList &lines, const QString &reason)
+{
+    m_failures.append({kind, lines, reason});
+    m_logged = true;
+}
+
+Outcome Run::outcome() const
+{
+    Outcome out = m_outcome;
+    for (const Failure &f : m_failures)
+        out.log.failed(f.kind, f.lines, f.reason);
+    return out;
+}
+
+// The work orders the file names held, then units, then (after the work orders, which start the
+// walk again) readings and service lines, and the parts last; each section kind once, readings
+// again only in a file without work orders.
 Status Run::walk()
 {
     auto applied = Sql::select(
@@ -338,7 +447,10 @@ Status Run::walk()
         return applied.error();
     for (const QVariantList &row : applied.value().rows())
         m_applied.insert(row.at(0).toString());
-    bool units = false, readings = false, workOrders = false, lines = false, parts = false;
+    if (Status held = holdWorkOrders(); !held)
+        return held;
+    bool units = false, readings = false, workOrders = false, lines = false;
+    const Section *parts = nullptr;
     const QList<Section> &sections = m_document.sections;
     for (int i = 0; i < sections.size(); ++i) {
         const Section &s = sections.at(i);
@@ -359,10 +471,14 @@ Status Run::walk()
             st = serviceLines();
             lines = true;
         } else if (named(s.name, "tblParts") && !parts) {
-            st = applyRecords("tblParts", s, &Run::Update_Part);
-            parts = true;
+            parts = &s;
+            m_partsLogPlace = m_failures.size();
         }
         if (!st)
+            return st;
+    }
+    if (parts) {
+        if (Status st = applyParts(*parts); !st)
             return st;
     }
     return rememberApplied();
@@ -374,11 +490,10 @@ Result<bool> Run::unitToApply(qint64 unit, ImportLog::Kind kind, const char *wha
     auto found = unitExists(unit);
     if (!found || found.value())
         return found;
-    m_outcome.log.failed(kind,
-                         {QStringLiteral("Failed to Import %1 Record").arg(QLatin1String(what)),
-                          QStringLiteral("EquipmentID=%1").arg(unit)},
-                         QStringLiteral("Equipment has been deleted or modified"));
-    m_logged = true;
+    failed(kind,
+           {QStringLiteral("Failed to Import %1 Record").arg(QLatin1String(what)),
+            QStringLiteral("EquipmentID=%1").arg(unit)},
+           QStringLiteral("Equipment has been deleted or modified"));
     return false;
 }
 
@@ -486,13 +601,11 @@ Status Run::Update_Workorder(const Record &r)
     if (!open)
         return open.error();
     if (!found.value() || !open.value()) {
-        m_outcome.log.failed(
-            ImportLog::Kind::WorkOrder,
-            {QStringLiteral("Failed to Import Work Order Record"),
-             QStringLiteral("Work Order No=%1").arg(workOrder.value()),
-             QStringLiteral("EquipmentID=%1").arg(unit.value())},
-            QStringLiteral("Either Work Order or Equipment has been deleted or modified"));
-        m_logged = true;
+        failed(ImportLog::Kind::WorkOrder,
+               {QStringLiteral("Failed to Import Work Order Record"),
+                QStringLiteral("Work Order No=%1").arg(workOrder.value()),
+                QStringLiteral("EquipmentID=%1").arg(unit.value())},
+               QStringLiteral("Either Work Order or Equipment has been deleted or modified"));
         return success();
     }
     auto completed = date(section, r, "CompletedDate");
@@ -513,12 +626,10 @@ Result<bool> Run::Check_WorkOrder(qint64 workOrder)
     if (!complete)
         return complete.error();
     if (complete.value().isEmpty()) {
-        m_outcome.log.failed(
-            ImportLog::Kind::WorkOrder,
-            {QStringLiteral("Failed to Import Work Order Record"),
-             QStringLiteral("Work Order No=%1").arg(workOrder)},
-            QStringLiteral("Either Work Order or Equipment has been deleted or modified"));
-        m_logged = true;
+        failed(ImportLog::Kind::WorkOrder,
+               {QStringLiteral("Failed to Import Work Order Record"),
+                QStringLiteral("Work Order No=%1").arg(workOrder)},
+               QStringLiteral("Either Work Order or Equipment has been deleted or modified"));
         return false;
     }
     if (complete.value().valueAt(0, QStringLiteral("Complete")).toLongLong() == 0) {
@@ -672,11 +783,10 @@ Status Run::Update_Part(const Record &r)
     if (!known)
         return known.error();
     if (!known.value()) {
-        m_outcome.log.failed(ImportLog::Kind::Part,
-                             {QStringLiteral("Failed to Import Part Record"),
-                              QStringLiteral("Part No=%1").arg(partId)},
-                             QStringLiteral("Part has been deleted or modified"));
-        m_logged = true;
+        failed(ImportLog::Kind::Part,
+               {QStringLiteral("Failed to Import Part Record"),
+                QStringLiteral("Part No=%1").arg(partId)},
+               QStringLiteral("Part has been deleted or modified"));
         return success();
     }
     if (!barCode.trimmed().isEmpty()) {

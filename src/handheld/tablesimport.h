@@ -81,8 +81,12 @@ struct Outcome
 };
 
 // Applies the document's sections in the walk's order (units, work orders, then readings,
-// service lines with their part lines and parts) in one transaction that the call begins; an
-// error rolls everything back. `fileName` names the file's records in the applied-record table.
+// service lines with their part lines, and the parts last) in one transaction that the call
+// begins; an error rolls everything back. Before any record is applied the work orders the file
+// names are held, and before the parts are changed they are claimed, each kind in ascending
+// number, in the order a posting and a booking of receipts take theirs; a deadlock the server
+// still breaks comes back as an error that isDeadlock(). `fileName` names the file's records in
+// the applied-record table.
 Outcome apply(const Document &document, const QString &fileName);
 
 // Writes the log file (Log/TMLog.txt in the data root, UTF-8, replaced): the log text, or

@@ -7,8 +7,11 @@
 #include "handheld/tablesimport.h"
 #include "handheldfixture.h"
 #include "kit/datagrid.h"
+#include "parts/receiving.h"
 #include "support/peakmemory.h"
+#include "support/scriptedprompter.h"
 #include "support/workstations.h"
+#include "workorders/posting.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,6 +61,25 @@ void waitFor(const QString &file, int patienceMs)
     waited.start();
     while (!QFile::exists(file) && waited.elapsed() < patienceMs)
         QThread::msleep(5);
+}
+
+// Holds an import in a workstation's process on the server once it has changed a part's row, at
+// its next statement, until another session waits for a lock; it makes the file `held` first,
+// the other workstation's word to begin.
+void holdAfterFirstPartChange(const QString &held)
+{
+    enum class Step { BeforeChange, Changed, Done };
+    auto step = std::make_shared<Step>(Step::BeforeChange);
+    Sql::setStatementFault([=](const QString &sql, const QVariantList &) {
+        if (*step == Step::Changed) {
+            *step = Step::Done;
+            touch(held);
+            waitForAnotherSession(QStringLiteral("wait_event_type = 'Lock'"));
+        } else if (*step == Step::BeforeChange && sql.startsWith(QLatin1String("UPDATE tblPart"))) {
+            *step = Step::Changed;
+        }
+        return std::optional<SqlError>();
+    });
 }
 
 Document parsed(const QByteArray &bytes)
@@ -297,6 +319,17 @@ TEST_F(TablesImportTest, AnErrorRollsTheWholeFileBackAndTheNextFileStartsAfresh)
     EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "7");
 }
 
+// What came of a file's import in a workstation: applied (some records logged as failed, or
+// none), or the error that rolled it back.
+QString appliedOrNot(const Document &document, const QString &fileName)
+{
+    const Outcome outcome = apply(document, fileName);
+    if (outcome.error)
+        return outcome.error->description;
+    return outcome.log.anyFailed() ? QStringLiteral("applied, some logged")
+                                   : QStringLiteral("applied");
+}
+
 // Received amounts that no office could mean are refused with the file, as in return files:
 // stock never becomes infinite, nor less than nothing by taking away.
 TEST_F(TablesImportTest, ReceivedAmountsBeyondAnyStockAreRefused)
@@ -356,6 +389,155 @@ TEST_F(TablesImportTest, ARefusedReceiptNamesTheStockAsItIsWhenRefused)
               "File ws1.xml: tblParts record at line 3: QtyReceived \"600000000\" would take the "
               "stock of the part P1 from 600000000 to 1200000000");
     EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'").toDouble(), 6e8);
+}
+
+// A tables file that changes parts in another order than part number (the later part first; the
+// earlier part taking a bar code the later one holds, which gives it up first; the later part
+// changed, then another taking the bar code the earlier one holds), imported while another
+// workstation books receipts of the first two, round after round: the import claims the parts
+// it changes and those that give up a bar code to it in ascending part number before it changes
+// any, as the booking does, so neither waits for a part the other holds while holding one the
+// other wants, and both are saved. On the server the import is held after its first part change
+// until the booking waits for a lock: an import that changed its parts in file order would then
+// hold the later part and wait for the earlier one the booking holds, and the server would break
+// the deadlock.
+TEST_F(TablesImportTest, AnImportAndAReceivingOverSharedPartsNeverDeadlock)
+{
+    part("P3", "Seal", 0, 2);
+    const struct
+    {
+        const char *what;
+        QStringList parts;
+        const char *stocks;   // P1, P2, P3 after both
+        const char *barCodes; // P1, P2, P3 after both
+    } cases[] = {
+        {"the later part first",
+         {record({{"PartID", "P2"}, {"QtyReceived", "-1"}}),
+          record({{"PartID", "P1"}, {"QtyReceived", "-1"}})},
+         "9 5 0",
+         "  "},
+        {"a bar code the later part holds",
+         {record({{"PartID", "P1"}, {"QtyReceived", "-1"}, {"Part_BarCode", "X9"}})},
+         "9 6 0",
+         "X9  "},
+        {"a bar code the earlier part holds",
+         {record({{"PartID", "P2"}, {"QtyReceived", "-1"}}),
+          record({{"PartID", "P3"}, {"QtyReceived", "1"}, {"Part_BarCode", "A1"}})},
+         "10 5 1",
+         "  A1"},
+    };
+    int file = 0;
+    for (const auto &c : cases) {
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(c.what).arg(round).toStdString());
+            exec(gcnMain, "UPDATE tblPart SET Quantity = 5, Bar_Code = 'A1' WHERE PartID = 'P1'");
+            exec(gcnMain, "UPDATE tblPart SET Quantity = 1, Bar_Code = 'X9' WHERE PartID = 'P2'");
+            exec(gcnMain, "UPDATE tblPart SET Quantity = 0, Bar_Code = NULL WHERE PartID = 'P3'");
+            const Document document = parsed(tables({section("tblParts", c.parts)}));
+            const QString name = QStringLiteral("parts%1.xml").arg(++file);
+            QTemporaryDir marks;
+            const QString held = marks.filePath("held");
+            const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+                if (n == 0) {
+                    if (testsOnServer())
+                        holdAfterFirstPartChange(held);
+                    return appliedOrNot(document, name);
+                }
+                if (testsOnServer())
+                    waitFor(held, 10000);
+                const Status saved = saveReceipts({{"P1", 5}, {"P2", 5}});
+                return saved ? QStringLiteral("saved") : saved.error().description;
+            });
+            ASSERT_EQ(outcomes.size(), 2);
+            EXPECT_EQ(outcomes[0].outcome.toStdString(), "applied");
+            EXPECT_EQ(outcomes[1].outcome.toStdString(), "saved");
+            for (const Workstation &w : outcomes) {
+                EXPECT_FALSE(w.failed);
+                EXPECT_TRUE(w.told.isEmpty()) << w.told.join('\n').toStdString();
+                EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+            }
+            const auto ofEachPart = [](const char *column) {
+                QStringList values;
+                for (const char *part : {"P1", "P2", "P3"})
+                    values << text(QStringLiteral("SELECT %1 FROM tblPart WHERE PartID = ?")
+                                       .arg(QLatin1String(column)),
+                                   {QLatin1String(part)});
+                return values.join(' ').toStdString();
+            };
+            EXPECT_EQ(ofEachPart("Quantity"), c.stocks);
+            EXPECT_EQ(ofEachPart("Bar_Code"), c.barCodes);
+        }
+    }
+}
+
+// A tables file whose parts section stands before the work order it completes (or before the
+// line of it that it completes), imported while another workstation posts that work order, whose
+// line uses the part the file receives, round after round: the import holds the work orders it
+// names (and those of its lines) before it changes anything and changes the parts last, in the
+// order a posting takes them, so neither waits for a row the other holds while holding one the
+// other wants. On the server the import is held after its part change until the posting waits
+// for a lock: an import that changed the part where the file puts it would then need the work
+// order (or the line) the posting holds, while the posting waits for the part, and the server
+// would break the deadlock.
+TEST_F(TablesImportTest, AnImportAndAPostingOfItsWorkOrderNeverDeadlock)
+{
+    for (int round = 1; round <= 4; ++round) {
+        const char *completed = round % 2 ? "tblWorkorder" : "tblServiceUsed";
+        SCOPED_TRACE(QStringLiteral("%1, round %2").arg(completed).arg(round).toStdString());
+        exec(gcnMain, "UPDATE tblPart SET Quantity = 5 WHERE PartID = 'P1'");
+        const qint64 wo = workOrder(1001, true);
+        exec(gcnMain,
+             "UPDATE tblWorkorder SET CompletedDate = '2024-06-14' WHERE WorkorderNo = ?",
+             {wo});
+        const qint64 posted = line(wo, 1001, "M", 0, true);
+        exec(gcnMain,
+             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed, Used) VALUES (?, "
+             "'P1', 1, 1)",
+             {posted});
+        const QString completion = QLatin1String(completed) == QLatin1String("tblWorkorder")
+                                       ? record({{"WorkorderNo", QString::number(wo)},
+                                                 {"EquipmentID", "1001"},
+                                                 {"CompletedDate", "06/14/2024"}})
+                                       : record({{"ServiceUsedID", QString::number(posted)},
+                                                 {"ServiceID", "5"},
+                                                 {"WorkOrderNo", QString::number(wo)},
+                                                 {"Completed", "Y"}});
+        const Document document =
+            parsed(tables({section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", "2"}})}),
+                           section(completed, {completion})}));
+        const QString name = QStringLiteral("posted%1.xml").arg(round);
+        QTemporaryDir marks;
+        const QString held = marks.filePath("held");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0) {
+                if (testsOnServer())
+                    holdAfterFirstPartChange(held);
+                return appliedOrNot(document, name);
+            }
+            if (testsOnServer())
+                waitFor(held, 10000);
+            QList<qint64> list{wo};
+            return WorkOrderPosting::PostWorkOrder(list) && !list.isEmpty()
+                       ? QStringLiteral("posted")
+                       : QStringLiteral("not posted");
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[1].outcome.toStdString(), "posted");
+        for (const Workstation &w : outcomes) {
+            EXPECT_FALSE(w.failed);
+            EXPECT_TRUE(w.told.isEmpty()) << w.told.join('\n').toStdString();
+            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+        }
+        // The import came first (always on the server) and the posting posted the work order it
+        // completed; or the posting came first (SQLite may let it), and the import logged the
+        // work order as gone. Either way the part received 2 and gave 1.
+        EXPECT_TRUE(
+            outcomes[0].outcome == QLatin1String("applied") ||
+            (outcomes[0].outcome == QLatin1String("applied, some logged") && !testsOnServer()))
+            << outcomes[0].outcome.toStdString();
+        EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "6");
+        EXPECT_EQ(text("SELECT count(*) FROM tblWoPartHistory"), QString::number(round));
+    }
 }
 
 TEST_F(TablesImportTest, ALineNeitherDoneNorSkippedKeepsItsStateButTakesItsTimes)
@@ -628,6 +810,55 @@ TEST_F(ImportScreenTest, ImportingAKeptFileAgainSaysWhenNothingWasApplied)
               "Nothing was imported from kept.xml: an earlier import applied 1 of its records, "
               "and records are never applied twice. The others failed again; the log names them.");
     EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "7");
+}
+
+// A deadlock the server still breaks during an import (another workstation holds a part the file
+// receives and then waits for one the import claimed) undoes the file, which the screen tells in
+// words that fit, not as an error report; the file stays for another import.
+TEST_F(ImportScreenTest, ADeadlockTheServerBreaksIsToldInWordsThatFit)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "SQLite's write transaction holds the whole file: nothing waits in turn";
+    put("parts.xml",
+        tables({section("tblParts",
+                        {record({{"PartID", "P1"}, {"QtyReceived", "2"}}),
+                         record({{"PartID", "P2"}, {"QtyReceived", "2"}})})}));
+    QTemporaryDir marks;
+    const QString partHeld = marks.filePath("part");
+    const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+        if (n == 0) {
+            waitFor(partHeld, 10000);
+            frmImportXML screen;
+            screen.setLogViewer([] {});
+            screen.show();
+            static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::Yes);
+            QTest::mouseClick(screen.findChild<QPushButton *>(QStringLiteral("cmdImport")),
+                              Qt::LeftButton);
+            return QStringLiteral("clicked");
+        }
+        TransactionScope scope;
+        (void)Sql::select(gcnMain.db(),
+                          "SELECT PartID FROM tblPart WHERE PartID = 'P2' FOR UPDATE");
+        touch(partHeld);
+        waitForAnotherSession(QStringLiteral("wait_event_type = 'Lock'"));
+        const Result<int> changed =
+            Sql::execute(gcnMain.db(), "UPDATE tblPart SET Price = 3 WHERE PartID = 'P1'");
+        if (!changed)
+            return changed.error().description;
+        const Status committed = scope.commit();
+        return committed ? QStringLiteral("stored") : committed.error().description;
+    });
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_FALSE(outcomes[0].failed);
+    EXPECT_EQ(outcomes[0].told.mid(1),
+              QStringList{"Another workstation was changing some of the same records at the same "
+                          "moment. Nothing was imported; the file stays in the import folder. "
+                          "Please import it again."});
+    EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
+    EXPECT_EQ(outcomes[1].outcome, QStringLiteral("stored"));
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "5");
+    EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P2'"), "1");
+    EXPECT_TRUE(inFolder("parts.xml"));
 }
 
 TEST_F(ImportScreenTest, TheFixedFolderRoutineReadsOnlyItsOwnFiles)
