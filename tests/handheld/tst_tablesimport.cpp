@@ -330,6 +330,27 @@ QString appliedOrNot(const Document &document, const QString &fileName)
                                    : QStringLiteral("applied");
 }
 
+// Two workstations at one moment: the first imports the document, on the server held after its
+// first part change until the second, which begins then, waits for a lock; the second runs
+// `write`. Their outcomes: appliedOrNot's, and what `write` returned.
+QList<Workstation> importWhileAnotherWrites(const Document &document,
+                                            const QString &fileName,
+                                            const std::function<QString()> &write)
+{
+    QTemporaryDir marks;
+    const QString held = marks.filePath("held");
+    return atOneMoment(2, [&](int n) {
+        if (n == 0) {
+            if (testsOnServer())
+                holdAfterFirstPartChange(held);
+            return appliedOrNot(document, fileName);
+        }
+        if (testsOnServer())
+            waitFor(held, 10000);
+        return write();
+    });
+}
+
 // Received amounts that no office could mean are refused with the file, as in return files:
 // stock never becomes infinite, nor less than nothing by taking away.
 TEST_F(TablesImportTest, ReceivedAmountsBeyondAnyStockAreRefused)
@@ -435,16 +456,7 @@ TEST_F(TablesImportTest, AnImportAndAReceivingOverSharedPartsNeverDeadlock)
             exec(gcnMain, "UPDATE tblPart SET Quantity = 0, Bar_Code = NULL WHERE PartID = 'P3'");
             const Document document = parsed(tables({section("tblParts", c.parts)}));
             const QString name = QStringLiteral("parts%1.xml").arg(++file);
-            QTemporaryDir marks;
-            const QString held = marks.filePath("held");
-            const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-                if (n == 0) {
-                    if (testsOnServer())
-                        holdAfterFirstPartChange(held);
-                    return appliedOrNot(document, name);
-                }
-                if (testsOnServer())
-                    waitFor(held, 10000);
+            const QList<Workstation> outcomes = importWhileAnotherWrites(document, name, [] {
                 const Status saved = saveReceipts({{"P1", 5}, {"P2", 5}});
                 return saved ? QStringLiteral("saved") : saved.error().description;
             });
@@ -506,16 +518,7 @@ TEST_F(TablesImportTest, AnImportAndAPostingOfItsWorkOrderNeverDeadlock)
             parsed(tables({section("tblParts", {record({{"PartID", "P1"}, {"QtyReceived", "2"}})}),
                            section(completed, {completion})}));
         const QString name = QStringLiteral("posted%1.xml").arg(round);
-        QTemporaryDir marks;
-        const QString held = marks.filePath("held");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 0) {
-                if (testsOnServer())
-                    holdAfterFirstPartChange(held);
-                return appliedOrNot(document, name);
-            }
-            if (testsOnServer())
-                waitFor(held, 10000);
+        const QList<Workstation> outcomes = importWhileAnotherWrites(document, name, [wo] {
             QList<qint64> list{wo};
             return WorkOrderPosting::PostWorkOrder(list) && !list.isEmpty()
                        ? QStringLiteral("posted")
