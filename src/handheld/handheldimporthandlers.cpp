@@ -483,10 +483,6 @@ Handler handlerOf(const QString &kind)
     return handlers.value(kind);
 }
 
-} // namespace
-
-namespace {
-
 // A number of the database a record names, as its handler reads it; none for other text.
 std::optional<qint64> wholeNumberIn(const QStringList &fields, int position)
 {
