@@ -31,7 +31,6 @@
 #include <QComboBox>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -52,23 +51,6 @@ using namespace ScreenTest;
 namespace {
 
 const QDateTime kMonday(QDate(2026, 3, 9), QTime(8, 0));
-
-// Acts on the next modal window of the type once it is the active one, as the user answers a
-// dialog that the step opened.
-template <typename Window> void whenShown(std::function<void(Window *)> act)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
-        if (!window)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(window);
-    });
-    poll->start();
-}
 
 // Keys typed one by one into whatever has the focus, as the keyboard sends them: the first key
 // on a grid's cell opens its editor, the next ones go to the editor.

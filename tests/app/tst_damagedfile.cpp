@@ -5,6 +5,7 @@
 #include "core/dbfiles.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "masterdata/screentestsupport.h"
 #include "parts/frmpart.h"
 #include "services/frmequipmentreading.h"
 #include "shell/frmmainscreen.h"
@@ -14,31 +15,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QTest>
-#include <QTimer>
-#include <functional>
 
 // The program's windows once a check has found the live main file damaged while the program
 // runs: each of the office's actions gives at most one plain message, which says how to get the
 // data back, and never an error report.
 
 namespace {
-
-// Acts on the next modal window of the type once it is the active one, as the user meets the
-// window that a command opened.
-template <typename Window> void whenShown(std::function<void(Window *)> act)
-{
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
-        if (!window)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        act(window);
-    });
-    poll->start();
-}
 
 void exec(const QString &sql, const QVariantList &binds = {})
 {
@@ -116,7 +98,7 @@ TEST_F(DamagedFileTest, EachActionGivesAtMostOnePlainMessageOnceTheDamageIsKnown
     const QStringList wayBack{DbFiles::damagedMessage(main)};
 
     Told adding;
-    whenShown<frmPart>([&](frmPart *screen) {
+    ScreenTest::whenShown<frmPart>([&](frmPart *screen) {
         adding = sinceLastLook();
         QTest::keyClick(screen, Qt::Key_Escape);
     });
@@ -132,7 +114,7 @@ TEST_F(DamagedFileTest, EachActionGivesAtMostOnePlainMessageOnceTheDamageIsKnown
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     Told saving;
-    whenShown<frmEquipmentReading>([&](frmEquipmentReading *screen) {
+    ScreenTest::whenShown<frmEquipmentReading>([&](frmEquipmentReading *screen) {
         sinceLastLook();
         QWidget *editor = screen->findChild<QWidget *>("txtGrid");
         EXPECT_TRUE(editor && editor->isVisible()) << "the count of the unit due";

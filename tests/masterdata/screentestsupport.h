@@ -11,7 +11,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <gtest/gtest.h>
 
 // Driving record screens as a user would, and reading the database behind them.
@@ -130,6 +132,23 @@ public:
 private:
     bool m_refused = false;
 };
+
+// Acts on the next modal window of the type once it is the active one, as the user meets (or
+// answers) a window that a step opened.
+template <typename Window> void whenShown(std::function<void(Window *)> act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        auto *window = qobject_cast<Window *>(QApplication::activeModalWidget());
+        if (!window)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(window);
+    });
+    poll->start();
+}
 
 // Saves a picture of the window when HARVENLODE_SCREENSHOT_DIR names a folder.
 inline void screenshot(QWidget *window, const QString &name)
