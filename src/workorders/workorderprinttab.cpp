@@ -222,17 +222,10 @@ void WorkOrderPrintTab::setFiltersShown(bool shown)
 void WorkOrderPrintTab::addPartClicked()
 {
     const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
-    switch (
-        addPickedParts(m_grdPrintService, m_grdPrintPart, false, QStringLiteral("AddPartRecord"))) {
-    case Addition::Added:
-        RefreshPrintPartGrid(line);
-        return;
-    case Addition::Gone:
-        RefreshPrintWo();
-        return;
-    case Addition::Nothing:
-        return;
-    }
+    readAfter(
+        addPickedParts(m_grdPrintService, m_grdPrintPart, false, QStringLiteral("AddPartRecord")),
+        [&] { RefreshPrintPartGrid(line); },
+        [this] { RefreshPrintWo(); });
 }
 
 QFrame *WorkOrderPrintTab::buildGenerationFrame()

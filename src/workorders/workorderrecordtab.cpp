@@ -239,18 +239,14 @@ bool WorkOrderRecordTab::eventFilter(QObject *watched, QEvent *event)
 void WorkOrderRecordTab::addPartClicked()
 {
     const qint64 line = focusedNumber(m_grdRecordService, "NServiceUsedID");
-    switch (addPickedParts(
-        m_grdRecordService, m_grdRecordPart, true, QStringLiteral("cmdRecordAddPart_Click"))) {
-    case Addition::Added:
-        RefreshRecordPartGrid(line);
-        RefreshRecordServiceNoteGrid(line);
-        return;
-    case Addition::Gone:
-        RefreshRecordWorkorder();
-        return;
-    case Addition::Nothing:
-        return;
-    }
+    readAfter(
+        addPickedParts(
+            m_grdRecordService, m_grdRecordPart, true, QStringLiteral("cmdRecordAddPart_Click")),
+        [&] {
+            RefreshRecordPartGrid(line);
+            RefreshRecordServiceNoteGrid(line);
+        },
+        [this] { RefreshRecordWorkorder(); });
 }
 
 // Post: the ticked work orders go into history; the lists are read again after a posting.
@@ -887,14 +883,8 @@ void WorkOrderRecordTab::recordAddServiceClicked()
     const int row = m_grdRecordWo->focusedRow();
     const int complete =
         row >= 0 && m_grdRecordWo->isChecked(row, column(m_grdRecordWo, "Complete")) ? 1 : 0;
-    switch (addServices(ids, origin, workOrder, unit, complete, "cmdAddNewService_Click")) {
-    case Addition::Added:
-        RefreshRecordServiceGrid(workOrder);
-        return;
-    case Addition::Gone:
-        RefreshRecordWorkorder();
-        return;
-    case Addition::Nothing:
-        return;
-    }
+    readAfter(
+        addServices(ids, origin, workOrder, unit, complete, "cmdAddNewService_Click"),
+        [&] { RefreshRecordServiceGrid(workOrder); },
+        [this] { RefreshRecordWorkorder(); });
 }

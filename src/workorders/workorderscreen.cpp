@@ -285,4 +285,20 @@ Addition addPickedParts(DataGrid *lines,
     return Addition::Added;
 }
 
+void readAfter(Addition addition,
+               const std::function<void()> &added,
+               const std::function<void()> &gone)
+{
+    switch (addition) {
+    case Addition::Added:
+        added();
+        return;
+    case Addition::Gone:
+        gone();
+        return;
+    case Addition::Nothing:
+        return;
+    }
+}
+
 } // namespace WorkOrderScreen

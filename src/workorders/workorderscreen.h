@@ -76,5 +76,10 @@ Addition addPickedParts(DataGrid *lines,
                         const DataGrid *parts,
                         bool usedWhenCompleted,
                         const QString &procedure);
+// Reads again what an addition changed: `added` after one, `gone` (the list of work orders) when
+// what it would go under was posted or deleted meanwhile; nothing after nothing was added.
+void readAfter(Addition addition,
+               const std::function<void()> &added,
+               const std::function<void()> &gone);
 
 } // namespace WorkOrderScreen
