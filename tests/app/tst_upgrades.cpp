@@ -148,6 +148,14 @@ protected:
         return UpdateDatabase(true);
     }
 
+    // Makes a backup of the database at `path` as Make a BackUp does.
+    static void backUp(const QString &path)
+    {
+        const Maintenance::Report made = Maintenance::backupDatabase(path);
+        ASSERT_EQ(made.outcome, Maintenance::Outcome::Done)
+            << made.failure.description.toStdString();
+    }
+
     const QString folder = root() + QStringLiteral("/backups");
 };
 
@@ -161,9 +169,7 @@ TEST_F(UpgradeTest, EveryEarlierInstallationStartsPostsAndRestoresItsBackups)
                           state.firstForm14 ? std::optional(firstFormOfStep14()) : std::nullopt,
                           std::min(state.version, indicatorLatest)));
         const QString earlier = folder + QStringLiteral("/earlier.db");
-        const Maintenance::Report earlierBackup = Maintenance::backupDatabase(earlier);
-        ASSERT_EQ(earlierBackup.outcome, Maintenance::Outcome::Done)
-            << earlierBackup.failure.description.toStdString();
+        ASSERT_NO_FATAL_FAILURE(backUp(earlier));
         gcnMain.close();
         gcnIndicator.close();
 
@@ -178,9 +184,7 @@ TEST_F(UpgradeTest, EveryEarlierInstallationStartsPostsAndRestoresItsBackups)
         EXPECT_EQ(postedLines(), 1);
 
         const QString now = folder + QStringLiteral("/now.db");
-        const Maintenance::Report nowBackup = Maintenance::backupDatabase(now);
-        ASSERT_EQ(nowBackup.outcome, Maintenance::Outcome::Done)
-            << nowBackup.failure.description.toStdString();
+        ASSERT_NO_FATAL_FAILURE(backUp(now));
         exec(QStringLiteral("DELETE FROM tblWOServiceUsedHistory"));
         EXPECT_FALSE(restoreAndUpdate(now));
         EXPECT_EQ(postedLines(), 1) << "the backup made now restores";
@@ -212,9 +216,7 @@ TEST_F(UpgradeTest, ATableOfAnotherShapeInTheWayOfAStepIsSetAsideAndToldOnce)
     exec(
         QStringLiteral("INSERT INTO tblServiceHistoryDuplicate (Note, Amount) VALUES ('mine', 3)"));
     const QString earlier = folder + QStringLiteral("/earlier.db");
-    const Maintenance::Report earlierBackup = Maintenance::backupDatabase(earlier);
-    ASSERT_EQ(earlierBackup.outcome, Maintenance::Outcome::Done)
-        << earlierBackup.failure.description.toStdString();
+    ASSERT_NO_FATAL_FAILURE(backUp(earlier));
     gcnMain.close();
     gcnIndicator.close();
 
@@ -241,9 +243,7 @@ TEST_F(UpgradeTest, ATableOfAnotherShapeInTheWayOfAStepIsSetAsideAndToldOnce)
     QList<qint64> posted{workOrderReadyToPost()};
     ASSERT_TRUE(WorkOrderPosting::PostWorkOrder(posted));
     const QString now = folder + QStringLiteral("/now.db");
-    const Maintenance::Report nowBackup = Maintenance::backupDatabase(now);
-    ASSERT_EQ(nowBackup.outcome, Maintenance::Outcome::Done)
-        << nowBackup.failure.description.toStdString();
+    ASSERT_NO_FATAL_FAILURE(backUp(now));
     EXPECT_FALSE(restoreAndUpdate(earlier));
     EXPECT_EQ(schemaVersion(), latestVersion()) << "the backup made before the start restores";
     EXPECT_FALSE(restoreAndUpdate(now));

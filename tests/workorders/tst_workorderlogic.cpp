@@ -183,6 +183,19 @@ TEST(FilterExpressionTest, CrewBoxKeys)
 
 class WorkOrderLogic : public WorkOrderTest
 {
+protected:
+    // Units 3 "B2", 1 "b2" and 2 "A9", each with services due of the crews given; service 4 is the
+    // one a test puts on work order 61.
+    void threeUnitsWithDueServices()
+    {
+        unit(3, "B2", crewKey(2));
+        service(1, 3, crewKey(1), QDate(2026, 3, 10));
+        service(2, 3, crewKey(3), QDate(2026, 3, 12));
+        unit(1, "b2", crewKey(4));
+        service(3, 1, crewKey(1), QDate(2026, 3, 11));
+        unit(2, "A9", crewKey(2));
+        service(4, 2, crewKey(2), QDate(2026, 3, 10));
+    }
 };
 
 TEST_F(WorkOrderLogic, CrewListsSelectTheCrewsOnTheDatabase)
@@ -272,13 +285,7 @@ TEST_F(WorkOrderLogic, PrintListMembership)
 // with two lines in the filter are listed once. Unit 1 is "b2" and unit 3 "B2".
 TEST_F(WorkOrderLogic, PrintListOrderAndTies)
 {
-    unit(3, "B2", crewKey(2));
-    service(1, 3, crewKey(1), QDate(2026, 3, 10));
-    service(2, 3, crewKey(3), QDate(2026, 3, 12));
-    unit(1, "b2", crewKey(4));
-    service(3, 1, crewKey(1), QDate(2026, 3, 11));
-    unit(2, "A9", crewKey(2));
-    service(4, 2, crewKey(2), QDate(2026, 3, 10)); // on work order 61
+    threeUnitsWithDueServices(); // service 4 on work order 61
     service(5, 2, crewKey(5), QDate(2026, 3, 20));
     exec(gcnMain,
          "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (60, 2), (61, 2), (62, 1), "
@@ -314,13 +321,7 @@ TEST_F(WorkOrderLogic, PrintListOrderAndTies)
 // of the crews all stand on work orders is told, whatever the list.
 TEST_F(WorkOrderLogic, ACrewListOfAnyLengthFiltersAsItsCrewsDo)
 {
-    unit(3, "B2", crewKey(2));
-    service(1, 3, crewKey(1), QDate(2026, 3, 10));
-    service(2, 3, crewKey(3), QDate(2026, 3, 12));
-    unit(1, "b2", crewKey(4));
-    service(3, 1, crewKey(1), QDate(2026, 3, 11));
-    unit(2, "A9", crewKey(2));
-    service(4, 2, crewKey(2), QDate(2026, 3, 10)); // on work order 61
+    threeUnitsWithDueServices(); // service 4 on work order 61
     exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (60, 2), (61, 2)");
     exec(gcnMain,
          "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, "
