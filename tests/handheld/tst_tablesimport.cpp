@@ -829,7 +829,11 @@ TEST_F(ImportScreenTest, ADeadlockTheServerBreaksIsToldInWordsThatFit)
     QTemporaryDir marks;
     const QString partHeld = marks.filePath("part");
     const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+        // The server breaks a deadlock in the session whose check, made once a while after it
+        // began to wait, finds one. The import waits first and checks after 3 s, when the other
+        // workstation is waiting too even on a slow machine, well before the other checks.
         if (n == 0) {
+            (void)Sql::execute(gcnMain.db(), "SET deadlock_timeout = '3s'");
             waitFor(partHeld, 10000);
             frmImportXML screen;
             screen.setLogViewer([] {});
@@ -839,6 +843,7 @@ TEST_F(ImportScreenTest, ADeadlockTheServerBreaksIsToldInWordsThatFit)
                               Qt::LeftButton);
             return QStringLiteral("clicked");
         }
+        (void)Sql::execute(gcnMain.db(), "SET deadlock_timeout = '10s'");
         TransactionScope scope;
         (void)Sql::select(gcnMain.db(),
                           "SELECT PartID FROM tblPart WHERE PartID = 'P2' FOR UPDATE");
