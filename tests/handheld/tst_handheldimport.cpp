@@ -877,7 +877,9 @@ TEST_F(HandheldImportTest, TheIdMapOfARunIsNeverLeftForAnotherImport)
 // Two workstations import the same return file at the same moment, round after round: its
 // records are applied once. The other workstation finds the file imported meanwhile (asked about,
 // or told when it was noted first by the other), or the folder emptied, and applies nothing;
-// either way it is told in a plain message, never in an error report.
+// either way it is told in a plain message, never in an error report. Found between the other's
+// removal of the file and of its marker, the folder holds only the marker, which an import runs
+// through as it does any folder without return files.
 TEST_F(HandheldImportTest, TwoWorkstationsImportingOneFileAtOnceApplyItOnce)
 {
     for (int round = 1; round <= 8; ++round) {
@@ -891,10 +893,8 @@ TEST_F(HandheldImportTest, TwoWorkstationsImportingOneFileAtOnceApplyItOnce)
             return Importdata() ? QStringLiteral("imported") : QStringLiteral("not imported");
         });
         ASSERT_EQ(outcomes.size(), 2);
-        QStringList results{outcomes[0].outcome, outcomes[1].outcome};
-        results.sort();
-        EXPECT_EQ(results, QStringList({"imported", "not imported"}))
-            << results.join(", ").toStdString();
+        EXPECT_TRUE(outcomes[0].outcome == QLatin1String("imported") ||
+                    outcomes[1].outcome == QLatin1String("imported"));
         for (const Workstation &w : outcomes) {
             EXPECT_FALSE(w.failed);
             EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();

@@ -129,7 +129,10 @@ QList<Workstation> atOneMoment(int workstations, const std::function<QString(int
 
 void waitForAnotherSession(const QString &condition)
 {
-    const QString sql = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE ") + condition;
+    // Other tests' databases on the same server have sessions of their own.
+    const QString sql = QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                       "WHERE datname = current_database() AND (") +
+                        condition + QLatin1Char(')');
     QElapsedTimer waited;
     waited.start();
     while (Sql::selectValue(gcnIndicator.db(), sql).valueOr(0).toInt() == 0 &&

@@ -21,8 +21,9 @@ struct Workstation
 
 QList<Workstation> atOneMoment(int workstations, const std::function<QString(int)> &work);
 
-// Waits, in a workstation's process on the server, until another session is waiting as
-// `condition` over pg_stat_activity says ("wait_event_type = 'Lock'": for a row lock;
-// "wait_event = 'PgSleep'": in pg_sleep), at most 5 seconds. It asks on the workstation's second
-// connection (a snapshot of the sessions lasts as long as the asking transaction).
+// Waits, in a workstation's process on the server, until another session of the test's
+// database is waiting as `condition` over pg_stat_activity says ("wait_event_type = 'Lock'":
+// for a row lock; "wait_event = 'PgSleep'": in pg_sleep), at most 5 seconds. It asks on the
+// workstation's second connection (a snapshot of the sessions lasts as long as the asking
+// transaction).
 void waitForAnotherSession(const QString &condition);
