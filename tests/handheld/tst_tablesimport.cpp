@@ -833,7 +833,7 @@ TEST_F(ImportScreenTest, ADeadlockTheServerBreaksIsToldInWordsThatFit)
         // began to wait, finds one. The import waits first and checks after 3 s, when the other
         // workstation is waiting too even on a slow machine, well before the other checks.
         if (n == 0) {
-            (void)Sql::execute(gcnMain.db(), "SET deadlock_timeout = '3s'");
+            EXPECT_TRUE(Sql::execute(gcnMain.db(), "SET deadlock_timeout = '3s'").ok());
             waitFor(partHeld, 10000);
             frmImportXML screen;
             screen.setLogViewer([] {});
@@ -843,7 +843,7 @@ TEST_F(ImportScreenTest, ADeadlockTheServerBreaksIsToldInWordsThatFit)
                               Qt::LeftButton);
             return QStringLiteral("clicked");
         }
-        (void)Sql::execute(gcnMain.db(), "SET deadlock_timeout = '10s'");
+        EXPECT_TRUE(Sql::execute(gcnMain.db(), "SET deadlock_timeout = '10s'").ok());
         TransactionScope scope;
         (void)Sql::select(gcnMain.db(),
                           "SELECT PartID FROM tblPart WHERE PartID = 'P2' FOR UPDATE");
