@@ -964,11 +964,7 @@ TEST_F(HandheldImportTest, AnImportAndAReceivingOverSharedPartsNeverDeadlock)
         ASSERT_EQ(outcomes.size(), 2);
         EXPECT_EQ(outcomes[0].outcome, QStringLiteral("imported"));
         EXPECT_EQ(outcomes[1].outcome, QStringLiteral("saved"));
-        for (const Workstation &w : outcomes) {
-            EXPECT_FALSE(w.failed);
-            EXPECT_TRUE(w.told.isEmpty()) << w.told.join('\n').toStdString();
-            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
-        }
+        expectNothingToldOrReported(outcomes);
         EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "14");
         EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P2'"), "14");
     }

@@ -463,11 +463,7 @@ TEST_F(TablesImportTest, AnImportAndAReceivingOverSharedPartsNeverDeadlock)
             ASSERT_EQ(outcomes.size(), 2);
             EXPECT_EQ(outcomes[0].outcome.toStdString(), "applied");
             EXPECT_EQ(outcomes[1].outcome.toStdString(), "saved");
-            for (const Workstation &w : outcomes) {
-                EXPECT_FALSE(w.failed);
-                EXPECT_TRUE(w.told.isEmpty()) << w.told.join('\n').toStdString();
-                EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
-            }
+            expectNothingToldOrReported(outcomes);
             const auto ofEachPart = [](const char *column) {
                 QStringList values;
                 for (const char *part : {"P1", "P2", "P3"})
@@ -526,11 +522,7 @@ TEST_F(TablesImportTest, AnImportAndAPostingOfItsWorkOrderNeverDeadlock)
         });
         ASSERT_EQ(outcomes.size(), 2);
         EXPECT_EQ(outcomes[1].outcome.toStdString(), "posted");
-        for (const Workstation &w : outcomes) {
-            EXPECT_FALSE(w.failed);
-            EXPECT_TRUE(w.told.isEmpty()) << w.told.join('\n').toStdString();
-            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
-        }
+        expectNothingToldOrReported(outcomes);
         // The import came first (always on the server) and the posting posted the work order it
         // completed; or the posting came first (SQLite may let it), and the import logged the
         // work order as gone. Either way the part received 2 and gave 1.

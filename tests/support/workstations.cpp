@@ -127,6 +127,15 @@ QList<Workstation> atOneMoment(int workstations, const std::function<QString(int
     return outcomes;
 }
 
+void expectNothingToldOrReported(const QList<Workstation> &outcomes)
+{
+    for (const Workstation &w : outcomes) {
+        EXPECT_FALSE(w.failed);
+        EXPECT_TRUE(w.told.isEmpty()) << w.told.join('\n').toStdString();
+        EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+    }
+}
+
 void waitForAnotherSession(const QString &condition)
 {
     // Other tests' databases on the same server have sessions of their own.

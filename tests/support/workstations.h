@@ -21,6 +21,9 @@ struct Workstation
 
 QList<Workstation> atOneMoment(int workstations, const std::function<QString(int)> &work);
 
+// Checks that no workstation failed a check, showed a message or made an error report.
+void expectNothingToldOrReported(const QList<Workstation> &outcomes);
+
 // Waits, in a workstation's process on the server, until another session of the test's
 // database is waiting as `condition` over pg_stat_activity says ("wait_event_type = 'Lock'":
 // for a row lock; "wait_event = 'PgSleep'": in pg_sleep), at most 5 seconds. It asks on the

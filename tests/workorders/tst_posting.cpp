@@ -1304,11 +1304,7 @@ TEST_F(PostingTest, AReceivingAndAPostingOverSharedPartsNeverDeadlock)
         ASSERT_EQ(outcomes.size(), 2);
         EXPECT_EQ(outcomes[0].outcome, QStringLiteral("saved"));
         EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
-        for (const Workstation &w : outcomes) {
-            EXPECT_FALSE(w.failed);
-            EXPECT_TRUE(w.told.isEmpty()) << w.told.join('\n').toStdString();
-            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
-        }
+        expectNothingToldOrReported(outcomes);
         EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID IN ('P10001', 'P11500', "
                           "'P13000', 'P13001') ORDER BY PartID"),
                   QList<qint64>({0, round, 0, 0}));
