@@ -998,16 +998,7 @@ void runOnMain(const QString &sql, const QVariantList &binds = {})
 
 QStringList texts(const QString &sql)
 {
-    QStringList out;
-    const auto rows = Sql::select(gcnMain.db(), sql);
-    EXPECT_TRUE(rows.ok());
-    for (const QVariantList &row : rows.valueOr({}).rows()) {
-        QStringList values;
-        for (const QVariant &v : row)
-            values << v.toString();
-        out << values.join(QLatin1Char('|'));
-    }
-    return out;
+    return TestSql::rowTexts(gcnMain, sql);
 }
 
 } // namespace

@@ -439,6 +439,20 @@ void run(const Connection &c, const QString &sql, const QVariantList &binds = {}
 }
 } // namespace
 
+QStringList rowTexts(const Connection &c, const QString &sql)
+{
+    QStringList out;
+    const auto rows = Sql::select(c.db(), sql);
+    EXPECT_TRUE(rows.ok()) << (rows.ok() ? "" : rows.error().description.toStdString());
+    for (const QVariantList &row : rows.valueOr({}).rows()) {
+        QStringList values;
+        for (const QVariant &v : row)
+            values << v.toString();
+        out << values.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
 QString typeOf(const QString &column)
 {
     if (!testsOnServer())

@@ -132,16 +132,7 @@ protected:
     // Each row's values joined by "|".
     static QStringList screenRows(const Connection &c, const QString &sql)
     {
-        QStringList out;
-        const auto rows = Sql::select(c.db(), sql);
-        EXPECT_TRUE(rows.ok()) << (rows.ok() ? "" : rows.error().description.toStdString());
-        for (const QVariantList &row : rows.valueOr({}).rows()) {
-            QStringList values;
-            for (const QVariant &v : row)
-                values << v.toString();
-            out << values.join(QLatin1Char('|'));
-        }
-        return out;
+        return TestSql::rowTexts(c, sql);
     }
 
     static QList<qint64> numbers(const QString &sql, const QVariantList &binds = {})
