@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -293,39 +292,6 @@ QString parameter(const QSqlDatabase &db, int n)
     return isServer(db) ? QStringLiteral("$%1").arg(n) : QStringLiteral("?");
 }
 
-QString jsonTexts(const QSqlDatabase &db, const QString &alias)
-{
-    if (isServer(db))
-        return QStringLiteral("jsonb_array_elements_text(CAST(? AS JSONB)) AS %1(value)")
-            .arg(alias);
-    return QStringLiteral("(SELECT value FROM json_each(?)) AS %1").arg(alias);
-}
-
-QString jsonNumberRows(const QSqlDatabase &db, int columns, const QString &alias)
-{
-    QStringList elements;
-    for (int n = 0; n < columns; ++n) {
-        elements << (isServer(db) ? QStringLiteral("CAST(e.item ->> %1 AS BIGINT) AS column%2")
-                                  : QStringLiteral("CAST(json_extract(e.value, '$[%1]') AS "
-                                                   "INTEGER) AS column%2"))
-                        .arg(n)
-                        .arg(n + 1);
-    }
-    const QString items = isServer(db)
-                              ? QStringLiteral("jsonb_array_elements(CAST(? AS JSONB)) AS e(item)")
-                              : QStringLiteral("json_each(?) AS e");
-    return QStringLiteral("(SELECT %1 FROM %2) AS %3")
-        .arg(elements.join(QStringLiteral(", ")), items, alias);
-}
-
-QString jsonList(const QSqlDatabase &db, const QString &serverType)
-{
-    const QString items = jsonTexts(db, QStringLiteral("l"));
-    if (isServer(db))
-        return QStringLiteral("SELECT CAST(l.value AS %1) FROM %2").arg(serverType, items);
-    return QStringLiteral("SELECT l.value FROM %1").arg(items);
-}
-
 } // namespace Dialect
 
 QString quotedIdentifier(const QString &name)
@@ -443,11 +409,6 @@ QVariantList listValues(const QList<qint64> &numbers)
 QVariantList listValues(const QStringList &texts)
 {
     return QVariantList(texts.cbegin(), texts.cend());
-}
-
-QString jsonValue(const QJsonArray &items)
-{
-    return QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
 }
 
 QString fileUri(const QString &path, const char *mode)

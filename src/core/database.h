@@ -6,7 +6,6 @@
 #include "core/result.h"
 #include "core/rowset.h"
 
-#include <QJsonArray>
 #include <QSqlDatabase>
 #include <QVariant>
 #include <functional>
@@ -203,11 +202,6 @@ Result<RowSet> changeReturningOverList(const QSqlDatabase &db,
 QVariantList listValues(const QList<qint64> &numbers);
 QVariantList listValues(const QStringList &texts);
 
-// A list bound as one value, whatever its length: a JSON array of its items (numbers, texts or
-// arrays of them), the same value on both engines, read in a statement as a table by
-// Dialect::jsonTexts() or Dialect::jsonNumberRows().
-QString jsonValue(const QJsonArray &items);
-
 // Finalizes the reads prepared on a connection; required before a connection other than the
 // two global ones is closed.
 void release(const QSqlDatabase &db);
@@ -320,16 +314,6 @@ namespace Dialect {
 QString beginTransaction(const QSqlDatabase &db);
 // Begins a read scope's transaction: on PostgreSQL one the server keeps from writing.
 QString beginReadTransaction(const QSqlDatabase &db);
-// A list bound as one value (Sql::jsonValue) as a table `alias`, one row an item, in a FROM
-// clause; the "?" of the value stands in the text. Items that are texts give the column `value`
-// (TEXT); items that are arrays of `columns` whole numbers give `column1`, `column2`, ... (BIGINT).
-QString jsonTexts(const QSqlDatabase &db, const QString &alias);
-QString jsonNumberRows(const QSqlDatabase &db, int columns, const QString &alias);
-// A list bound as one value (Sql::jsonValue) as a read of one column, one row an item, for
-// "expression IN (...)" or "NOT IN (...)" over a list of any length. SQLite compares each item
-// as the expression's column compares its values (its affinity and collation); the server reads
-// each item as `serverType`, the expression's own type ("BIGINT", "CITEXT", ...).
-QString jsonList(const QSqlDatabase &db, const QString &serverType);
 // The user tables of the database (lower case on PostgreSQL).
 QString tablesQuery(const QSqlDatabase &db);
 // The whole days from one ISO date (or date-time) expression to another, as an integer

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/listreads.h"
 #include "core/transaction.h"
 #include "records/clsservicesmanager.h"
 #include "records/managersupport.h"
@@ -9,7 +10,6 @@
 #include "schedules/servicehelpers.h"
 
 #include <QHash>
-#include <QJsonArray>
 #include <limits>
 
 using namespace ManagerSupport;
@@ -45,14 +45,12 @@ Result<QHash<qint64, QVariantList>> sourceRows(EquipmentServices::Source source,
     const QString table = source == EquipmentServices::Source::Library
                               ? QStringLiteral("tblServices")
                               : QStringLiteral("tblServiceUsed");
+    const Sql::ListPart named = Sql::inList(gcnMain.db(), key, ids);
     auto rows =
         Sql::select(gcnMain.db(),
-                    QStringLiteral("SELECT %1 AS SourceKey, %2 FROM %3 WHERE %1 IN (%4)")
-                        .arg(key,
-                             copiedColumns().join(QStringLiteral(", ")),
-                             table,
-                             Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("BIGINT"))),
-                    {Sql::jsonValue(QJsonArray::fromVariantList(Sql::listValues(ids)))});
+                    QStringLiteral("SELECT %1 AS SourceKey, %2 FROM %3 WHERE %4")
+                        .arg(key, copiedColumns().join(QStringLiteral(", ")), table, named.sql),
+                    named.binds);
     if (!rows)
         return rows.error();
     QHash<qint64, QVariantList> byKey;

@@ -3,9 +3,9 @@
 #include "admin/userrights.h"
 #include "core/database.h"
 #include "core/keyfilter.h"
+#include "core/listreads.h"
 #include "core/options.h"
 
-#include <QJsonArray>
 #include <array>
 
 namespace {
@@ -152,7 +152,7 @@ const QuickFindProfile *quickFindProfile(const QString &table)
     static const std::array<QuickFindProfile, 4> profiles{{
         {QStringLiteral("tblEquipment"),
          QStringLiteral("EquipmentID"),
-         QStringLiteral("BIGINT"),
+         Sql::ListItems::Numbers,
          QStringLiteral("Quick Find-Equipment"),
          QStringLiteral("Enter Unit No"),
          QStringLiteral("Unit No"),
@@ -164,7 +164,7 @@ const QuickFindProfile *quickFindProfile(const QString &table)
          QStringLiteral("Inactive")},
         {QStringLiteral("tblPart"),
          QStringLiteral("PartID"),
-         QStringLiteral("CITEXT"),
+         Sql::ListItems::Texts,
          QStringLiteral("Quick Find-Part"),
          QStringLiteral("Enter Part Number"),
          QStringLiteral("Part Number"),
@@ -176,7 +176,7 @@ const QuickFindProfile *quickFindProfile(const QString &table)
          QStringLiteral("Inactive")},
         {QStringLiteral("tblEmployee"),
          QStringLiteral("EmployeeID"),
-         QStringLiteral("CITEXT"),
+         Sql::ListItems::Texts,
          QStringLiteral("Quick Find-Employee"),
          QStringLiteral("Enter Employee Number"),
          QStringLiteral("Employee Number"),
@@ -188,7 +188,7 @@ const QuickFindProfile *quickFindProfile(const QString &table)
          QStringLiteral("Inactive")},
         {QStringLiteral("tblSupplier"),
          QStringLiteral("SupplierID"),
-         QStringLiteral("BIGINT"),
+         Sql::ListItems::Numbers,
          QStringLiteral("Quick Find-Supplier"),
          QStringLiteral("Enter Supplier Name"),
          QStringLiteral("Name"),
@@ -241,9 +241,10 @@ BoundQuery quickFindQuery(const QString &table, bool showInactive, const QVarian
         const QuickFindProfile *profile = quickFindProfile(table);
         const QString key =
             QStringLiteral("%1.%2").arg(QLatin1String(q->table), profile->keyColumn);
-        conditions << QStringLiteral("%1 NOT IN (%2)")
-                          .arg(key, Sql::Dialect::jsonList(gcnMain.db(), profile->keyType));
-        out.binds << Sql::jsonValue(QJsonArray::fromVariantList(excludedKeys));
+        const Sql::ListPart left =
+            Sql::notInList(gcnMain.db(), key, excludedKeys, profile->keyItems);
+        conditions << left.sql;
+        out.binds << left.binds;
     }
     if (!conditions.isEmpty())
         out.sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/listreads.h"
 #include "core/result.h"
 #include "core/rowset.h"
 
@@ -13,14 +14,14 @@ class UserRights;
 // What the quick find knows of each table it searches: one row per table.
 struct QuickFindProfile
 {
-    QString table;          // "tblEquipment", "tblPart", "tblEmployee", "tblSupplier"
-    QString keyColumn;      // list column whose value the finder returns (column 0 is the key)
-    QString keyType;        // the key's type on the server ("BIGINT", "CITEXT")
-    QString caption;        // window caption
-    QString mainLabel;      // "Enter ..." label of the Auto search box
-    QString primaryField;   // FieldDesc searched first in Auto mode
-    QString fallbackField;  // FieldDesc searched next in Auto mode; empty: no fallback
-    QString inactiveOption; // per-machine option of the Show Inactive box; empty: no box
+    QString table;           // "tblEquipment", "tblPart", "tblEmployee", "tblSupplier"
+    QString keyColumn;       // list column whose value the finder returns (column 0 is the key)
+    Sql::ListItems keyItems; // what the key compares as (a number, a text)
+    QString caption;         // window caption
+    QString mainLabel;       // "Enter ..." label of the Auto search box
+    QString primaryField;    // FieldDesc searched first in Auto mode
+    QString fallbackField;   // FieldDesc searched next in Auto mode; empty: no fallback
+    QString inactiveOption;  // per-machine option of the Show Inactive box; empty: no box
     bool UserRights::*addRight = nullptr; // right needed by Add New; null: anybody may add
     QStringList numberColumns;            // sorted as numbers
     QStringList currencyColumns;          // shown as money

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/datevalue.h"
+#include "core/listreads.h"
 #include "core/paths.h"
 #include "core/transaction.h"
 #include "handheld/attributebound.h"
@@ -17,7 +18,6 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QJsonArray>
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
@@ -390,11 +390,9 @@ Status Run::claimParts(const Section &s)
     }
     if (!barCodes.isEmpty()) {
         const QSqlDatabase db = gcnMain.db();
-        const Result<RowSet> holders =
-            Sql::select(db,
-                        QStringLiteral("SELECT PartID FROM tblPart WHERE Bar_Code IN (%1)")
-                            .arg(Sql::Dialect::jsonList(db, QStringLiteral("CITEXT"))),
-                        {Sql::jsonValue(QJsonArray::fromStringList(barCodes))});
+        const Sql::ListPart named = Sql::inList(db, QStringLiteral("Bar_Code"), barCodes);
+        const Result<RowSet> holders = Sql::select(
+            db, QStringLiteral("SELECT PartID FROM tblPart WHERE ") + named.sql, named.binds);
         if (!holders)
             return holders.error();
         for (const QVariantList &row : holders.value().rows())

@@ -1,11 +1,10 @@
 #include "parts/partselection.h"
 
 #include "core/database.h"
+#include "core/listreads.h"
 #include "core/transaction.h"
 #include "records/clspartmanager.h"
 #include "records/managersupport.h"
-
-#include <QJsonArray>
 
 using namespace ManagerSupport;
 
@@ -131,9 +130,12 @@ Result<RowSet> pickerPartList(const QStringList &excluded)
         "WHERE tblPart.Inactive = 0");
     QVariantList binds;
     if (!excluded.isEmpty()) {
-        sql += QStringLiteral(" AND tblPart.PartID NOT IN (%1)")
-                   .arg(Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("CITEXT")));
-        binds << Sql::jsonValue(QJsonArray::fromStringList(excluded));
+        const Sql::ListPart left = Sql::notInList(gcnMain.db(),
+                                                  QStringLiteral("tblPart.PartID"),
+                                                  Sql::listValues(excluded),
+                                                  Sql::ListItems::Texts);
+        sql += QStringLiteral(" AND ") + left.sql;
+        binds << left.binds;
     }
     sql += QStringLiteral(" ORDER BY tblPart.PartID");
     return Sql::select(gcnMain.db(), sql, binds);

@@ -1,11 +1,11 @@
 #include "parts/receiving.h"
 
 #include "core/database.h"
+#include "core/listreads.h"
 #include "core/transaction.h"
 #include "records/clspart.h"
 #include "records/managersupport.h"
 
-#include <QJsonArray>
 #include <QMap>
 #include <QSet>
 
@@ -45,14 +45,14 @@ QString number(double value)
     return QString::number(value, 'g', 12);
 }
 
-// The parts named by a list bound as one value, joined as the database compares part numbers: the
-// number given and the part's own. Ordered by part number; on the server this order is the order
-// the rows are locked in.
-QString claimStatement(const QSqlDatabase &db)
+// The parts named in the list (`list`, a table `r` of its texts), joined as the database compares
+// part numbers: the number given and the part's own. Ordered by part number; on the server this
+// order is the order the rows are locked in.
+QString claimStatement(const QSqlDatabase &db, const QString &list)
 {
     QString sql = QStringLiteral("SELECT r.value, p.PartID FROM tblPart AS p JOIN %1 ON p.PartID = "
                                  "CAST(r.value AS CITEXT) ORDER BY p.PartID")
-                      .arg(Sql::Dialect::jsonTexts(db, QStringLiteral("r")));
+                      .arg(list);
     if (Sql::isServer(db))
         sql += QStringLiteral(" FOR NO KEY UPDATE OF p");
     return sql;
@@ -151,8 +151,8 @@ Result<QHash<QString, QString>> claimStocks(const QStringList &partIds)
     if (partIds.isEmpty())
         return parts;
     const QSqlDatabase db = gcnMain.db();
-    const Result<RowSet> found =
-        Sql::select(db, claimStatement(db), {Sql::jsonValue(QJsonArray::fromStringList(partIds))});
+    const Sql::ListPart list = Sql::textTable(db, QStringLiteral("r"), partIds);
+    const Result<RowSet> found = Sql::select(db, claimStatement(db, list.sql), list.binds);
     if (!found)
         return found.error();
     for (const QVariantList &row : found.value().rows())

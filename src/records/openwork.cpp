@@ -1,9 +1,8 @@
 #include "records/openwork.h"
 
 #include "core/database.h"
+#include "core/listreads.h"
 #include "records/managersupport.h"
-
-#include <QJsonArray>
 
 namespace OpenWork {
 
@@ -111,16 +110,16 @@ Status holdWorkOrders(const QList<qint64> &workOrders, const QList<qint64> &line
     if (workOrders.isEmpty() && lines.isEmpty())
         return success();
     const QSqlDatabase db = gcnMain.db();
-    const QString list = Sql::Dialect::jsonList(db, QStringLiteral("BIGINT"));
+    const Sql::ListPart named = Sql::inList(db, QStringLiteral("WorkorderNo"), workOrders);
+    const Sql::ListPart ofLines = Sql::inList(db, QStringLiteral("NServiceUsedID"), lines);
     const Result<RowSet> held = Sql::select(
         db,
-        QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo IN (%1) OR "
-                       "WorkorderNo IN (SELECT WorkOrderNo FROM tblWoServiceUsed WHERE "
-                       "NServiceUsedID IN (%1)) ORDER BY WorkorderNo")
-                .arg(list) +
+        QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE %1 OR "
+                       "WorkorderNo IN (SELECT WorkOrderNo FROM tblWoServiceUsed WHERE %2) "
+                       "ORDER BY WorkorderNo")
+                .arg(named.sql, ofLines.sql) +
             keyShare(),
-        {Sql::jsonValue(QJsonArray::fromVariantList(Sql::listValues(workOrders))),
-         Sql::jsonValue(QJsonArray::fromVariantList(Sql::listValues(lines)))});
+        named.binds + ofLines.binds);
     if (!held)
         return held.error();
     return success();

@@ -4,12 +4,11 @@
 #include "core/database.h"
 #include "core/errorhandler.h"
 #include "core/keyfilter.h"
+#include "core/listreads.h"
 #include "core/prompter.h"
 #include "reportfilters/filtervalues.h"
 #include "reports/reportfilter.h"
 #include "reports/reportprocedures.h"
-
-#include <QJsonArray>
 
 using Kind = ReportFilter::Kind;
 namespace RP = ReportPreview;
@@ -118,14 +117,16 @@ Result<QVariantList> typeKeys(const QVariantList &names)
 {
     if (names.isEmpty())
         return QVariantList();
+    const Sql::ListPart named =
+        Sql::inList(gcnMain.db(), QStringLiteral("ItemName"), names, Sql::ListItems::Texts);
     auto rows = Sql::select(
         gcnMain.db(),
         QStringLiteral(
             "SELECT ItemID FROM tblIndicator WHERE ParentID = "
             "(SELECT t.ItemID FROM tblIndicator AS t WHERE t.ItemName = 'Equipment Type') "
-            "AND ItemName IN (%1)")
-            .arg(Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("CITEXT"))),
-        {Sql::jsonValue(QJsonArray::fromVariantList(names))});
+            "AND ") +
+            named.sql,
+        named.binds);
     if (!rows)
         return rows.error();
     QVariantList keys;
@@ -190,25 +191,27 @@ QString scanOrder(bool sortByScan)
                       : QStringLiteral(" ORDER BY s.UnitNo, ") + nullsFirst;
 }
 
-// The unit numbers of a list box as one value, whatever their number; units in a list compare
-// as unit numbers do, without regard to case.
-QString unitValues(const QString &box)
+// The units of a list box, whatever their number; units in a list compare as unit numbers do,
+// without regard to case.
+Sql::ListPart unitsIn(const QString &box)
 {
-    return Sql::jsonValue(QJsonArray::fromVariantList(listVariants(box)));
+    return Sql::inList(gcnMain.db(),
+                       QStringLiteral("tblEquipment.UnitNo"),
+                       listVariants(box),
+                       Sql::ListItems::Texts);
 }
 
-QString unitList()
+// The posted lines of the work orders typed, read through the ranges merged.
+Sql::ListPart workOrdersIn(const QList<WorkOrderRange> &typed)
 {
-    return Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("CITEXT"));
-}
-
-// Work-order ranges as one value: a JSON array of [first, last] pairs.
-QString rangeValues(const QList<WorkOrderRange> &ranges)
-{
-    QJsonArray pairs;
-    for (const WorkOrderRange &r : ranges)
-        pairs.append(QJsonArray{r.first, r.last});
-    return Sql::jsonValue(pairs);
+    QList<Sql::NumberRange> ranges;
+    for (const WorkOrderRange &r : typed)
+        ranges << Sql::NumberRange{r.first, r.last};
+    return Sql::inRanges(
+        gcnMain.db(),
+        QStringLiteral("tblWOServiceUsedHistory.WorkorderNo"),
+        ranges,
+        {QStringLiteral("tblWOServiceUsedHistory"), QStringLiteral("WorkorderNo")});
 }
 
 QString startOfDay(const QDate &date)
@@ -228,8 +231,9 @@ Result<ReportStatement> scanHistoryStatement(const ScanHistoryValues &v)
             "WHERE tblEquipmentScan.ScanTime >= ? AND tblEquipmentScan.ScanTime <= ?");
         statement.binds << startOfDay(v.from) << startOfDay(v.to.addDays(1));
         if (isGiven(v.unitNo)) {
-            units += QStringLiteral(" AND tblEquipment.UnitNo IN (%1)").arg(unitList());
-            statement.binds << unitValues(v.unitNo);
+            const Sql::ListPart in = unitsIn(v.unitNo);
+            units += QStringLiteral(" AND ") + in.sql;
+            statement.binds << in.binds;
         }
         statement.sql =
             QStringLiteral("SELECT s.EquipmentName AS EquipmentName, s.UnitNo AS UnitNo, "
@@ -328,20 +332,18 @@ Result<ReportStatement> workOrderHistoryStatement(const WorkOrderHistoryValues &
     QStringList conditions;
     ReportStatement condition;
     if (isGiven(v.unitNo)) {
-        conditions << QStringLiteral("tblEquipment.UnitNo IN (%1)").arg(unitList());
-        condition.binds << unitValues(v.unitNo);
+        const Sql::ListPart in = unitsIn(v.unitNo);
+        conditions << in.sql;
+        condition.binds << in.binds;
     }
     if (isGiven(v.workOrders)) {
         const auto ranges = parseWorkOrderList(v.workOrders);
         if (!ranges)
             return ranges.error();
         if (!ranges.value().isEmpty()) {
-            conditions << QStringLiteral(
-                              "EXISTS (SELECT 1 FROM %1 WHERE tblWOServiceUsedHistory.WorkorderNo "
-                              ">= w.column1 AND tblWOServiceUsedHistory.WorkorderNo <= w.column2)")
-                              .arg(Sql::Dialect::jsonNumberRows(
-                                  gcnMain.db(), 2, QStringLiteral("w")));
-            condition.binds << rangeValues(ranges.value());
+            const Sql::ListPart in = workOrdersIn(ranges.value());
+            conditions << in.sql;
+            condition.binds << in.binds;
         }
     }
     condition.sql = conditions.join(QStringLiteral(" AND "));

@@ -1,9 +1,9 @@
 #include "reports/reportfilter.h"
 
 #include "core/database.h"
+#include "core/listreads.h"
 
 #include <QDate>
-#include <QJsonArray>
 #include <QRegularExpression>
 
 namespace {
@@ -40,20 +40,20 @@ std::optional<QVariant> converted(const QVariant &value, ReportFilter::Kind kind
     return std::nullopt;
 }
 
-// The type a list's items are read as on the server, to compare with a column of the kind.
-QString serverType(ReportFilter::Kind kind)
+// What a list's items compare as, for a column of the kind.
+Sql::ListItems listItems(ReportFilter::Kind kind)
 {
     switch (kind) {
     case ReportFilter::Kind::Text:
-        return QStringLiteral("CITEXT");
+        return Sql::ListItems::Texts;
     case ReportFilter::Kind::Integer:
-        return QStringLiteral("BIGINT");
+        return Sql::ListItems::Numbers;
     case ReportFilter::Kind::Real:
-        return QStringLiteral("DOUBLE PRECISION");
+        return Sql::ListItems::Reals;
     case ReportFilter::Kind::Date:
         break;
     }
-    return QStringLiteral("TEXT");
+    return Sql::ListItems::Dates;
 }
 
 bool knownColumn(const QSqlDatabase &db,
@@ -138,15 +138,12 @@ Result<ReportFilter::Clause> ReportFilter::build(const QSqlDatabase &db,
             if (!values[0].isNull())
                 clause.binds << values[0];
             break;
-        case Op::In:
-            if (values.isEmpty()) {
-                parts << QStringLiteral("1 = 0");
-                break;
-            }
-            parts << QStringLiteral("%1 IN (%2)")
-                         .arg(c.column, Sql::Dialect::jsonList(db, serverType(c.kind)));
-            clause.binds << Sql::jsonValue(QJsonArray::fromVariantList(values));
+        case Op::In: {
+            const Sql::ListPart in = Sql::inList(db, c.column, values, listItems(c.kind));
+            parts << in.sql;
+            clause.binds << in.binds;
             break;
+        }
         case Op::Between:
             if (!values[0].isNull()) {
                 parts << c.column + QStringLiteral(" >= ?");

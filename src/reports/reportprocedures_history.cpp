@@ -4,6 +4,7 @@
 
 #include "core/database.h"
 #include "core/errorhandler.h"
+#include "core/listreads.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/postedwork.h"
@@ -13,19 +14,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
 
 using namespace ReportStatements;
-
-namespace {
-
-// A list of work orders bound as one value, whatever its length.
-QString workOrderList(const QList<qint64> &workOrders)
-{
-    return Sql::jsonValue(QJsonArray::fromVariantList(Sql::listValues(workOrders)));
-}
-
-} // namespace
 
 namespace ReportPreview {
 
@@ -162,11 +152,13 @@ ReportStatement workorderPrintStatement(const QList<qint64> &workOrders, bool by
             "LEFT JOIN tblCrew ON tblWoServiceUsed.CrewID = tblCrew.CrewID) "
             "LEFT JOIN tblCrew AS ECrew ON tblEquipment.CrewID = ECrew.CrewID) "
             "LEFT JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
-            "WHERE tblWorkorder.WorkorderNo IN (");
-    ReportStatement statement{{}, {workOrderList(workOrders)}};
-    sql += Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("BIGINT"));
+            "WHERE ");
+    const Sql::ListPart named =
+        Sql::inList(gcnMain.db(), QStringLiteral("tblWorkorder.WorkorderNo"), workOrders);
+    ReportStatement statement{{}, named.binds};
+    sql += named.sql;
     sql += QStringLiteral(
-        ") AND NOT (tblWoServiceUsed.Skip <> 0 OR tblWoServiceUsed.Completed <> 0) ORDER BY ");
+        " AND NOT (tblWoServiceUsed.Skip <> 0 OR tblWoServiceUsed.Completed <> 0) ORDER BY ");
     if (byCrew)
         sql += QStringLiteral("ECrewNumber, ");
     sql += QStringLiteral(
@@ -183,11 +175,9 @@ bool ShowWorkorderHistoryReport(const ReportStatement &statement, bool summary)
 
 ReportStatement workorderHistoryStatement(const QList<qint64> &workOrders, bool summary)
 {
-    const ReportStatement condition{
-        QStringLiteral("tblWOServiceUsedHistory.WorkorderNo IN (%1)")
-            .arg(Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("BIGINT"))),
-        {workOrderList(workOrders)}};
-    return workorderHistoryStatement(condition, summary);
+    const Sql::ListPart named = Sql::inList(
+        gcnMain.db(), QStringLiteral("tblWOServiceUsedHistory.WorkorderNo"), workOrders);
+    return workorderHistoryStatement(ReportStatement{named.sql, named.binds}, summary);
 }
 
 ReportStatement workorderHistoryStatement(const ReportStatement &condition, bool summary)

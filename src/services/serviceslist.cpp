@@ -1,9 +1,9 @@
 #include "services/serviceslist.h"
 
 #include "core/database.h"
+#include "core/listreads.h"
 #include "core/shownformats.h"
 
-#include <QJsonArray>
 #include <QStringList>
 
 namespace {
@@ -80,9 +80,12 @@ Result<RowSet> servicesList(ServiceListKind kind, qint32 unitId, const QList<qin
     }
     // A unit's copies are left out by the library service they were copied from.
     if (!excluded.isEmpty()) {
-        conditions << QStringLiteral("s.ServiceID NOT IN (%1)")
-                          .arg(Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("BIGINT")));
-        binds << Sql::jsonValue(QJsonArray::fromVariantList(Sql::listValues(excluded)));
+        const Sql::ListPart left = Sql::notInList(gcnMain.db(),
+                                                  QStringLiteral("s.ServiceID"),
+                                                  Sql::listValues(excluded),
+                                                  Sql::ListItems::Numbers);
+        conditions << left.sql;
+        binds << left.binds;
     }
     if (!conditions.isEmpty())
         sql +=

@@ -2,8 +2,8 @@
 
 #include "core/database.h"
 #include "core/keyfilter.h"
+#include "core/listreads.h"
 
-#include <QJsonArray>
 #include <QRegularExpression>
 #include <optional>
 
@@ -40,13 +40,6 @@ struct CrewItem
     std::optional<qlonglong> to;
 };
 
-// A crew list is bound number by number while it holds at most this many numbers, as any list
-// typed by hand does; a longer one (pasted) is bound as one value. A statement may bind the filter
-// more than once (the print list does, twice) beside lists of its own, and a filter's list must
-// never pass what a statement binds, nor make a condition deeper than SQLite parses (1,000
-// terms).
-constexpr qsizetype kMostCrewNumbersBoundOneByOne = 100;
-
 // The items of one crew list; false (with `refusal`) for an item that is no number.
 bool parseCrewList(const QString &text, QList<CrewItem> &items, QString &refusal)
 {
@@ -75,43 +68,15 @@ bool parseCrewList(const QString &text, QList<CrewItem> &items, QString &refusal
     return true;
 }
 
-qsizetype numbersOf(const QList<CrewItem> &items)
+// The crews of the items on `field` (a crew number of the crew table, under the table's name or
+// another), the ranges merged; a long list is read once against the crews' numbers.
+Sql::ListPart crewsIn(const QList<CrewItem> &items, const QString &field)
 {
-    qsizetype numbers = 0;
+    QList<Sql::NumberRange> ranges;
     for (const CrewItem &item : items)
-        numbers += item.to ? 2 : 1;
-    return numbers;
-}
-
-// The items as "(F = ?) Or (F >= ? And F <= ?) ...", a value each number.
-FilterExpression eachNumberBound(const QList<CrewItem> &items, const QString &field)
-{
-    FilterExpression e;
-    for (const CrewItem &item : items) {
-        if (!e.sql.isEmpty())
-            e.sql += QStringLiteral(" Or ");
-        if (item.to) {
-            e.sql += QStringLiteral("(%1 >= ? And %1 <= ?)").arg(field);
-            e.binds << item.from << *item.to;
-        } else {
-            e.sql += QStringLiteral("(%1 = ?)").arg(field);
-            e.binds << item.from;
-        }
-    }
-    return e;
-}
-
-// The items as one value: the ranges ([n, n] for a crew number) of a JSON array.
-FilterExpression oneValueBound(const QList<CrewItem> &items, const QString &field)
-{
-    QJsonArray ranges;
-    for (const CrewItem &item : items)
-        ranges.append(QJsonArray{item.from, item.to.value_or(item.from)});
-    return {QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 >= crews.column1 And %2 <= "
-                           "crews.column2)")
-                .arg(Sql::Dialect::jsonNumberRows(gcnMain.db(), 2, QStringLiteral("crews")), field),
-            {Sql::jsonValue(ranges)},
-            {}};
+        ranges << Sql::NumberRange{item.from, item.to.value_or(item.from)};
+    return Sql::inRanges(
+        gcnMain.db(), field, ranges, {QStringLiteral("tblCrew"), QStringLiteral("CrewNumber")});
 }
 
 // Puts "(crews) And " in front of the expression when the crew box yields a condition.
@@ -124,9 +89,7 @@ bool prependCrews(const QString &text, const QString &field, FilterExpression &e
         return false;
     if (items.isEmpty())
         return true;
-    const FilterExpression crews = numbersOf(items) > kMostCrewNumbersBoundOneByOne
-                                       ? oneValueBound(items, field)
-                                       : eachNumberBound(items, field);
+    const Sql::ListPart crews = crewsIn(items, field);
     e.sql = QStringLiteral("(%1) And %2").arg(crews.sql, e.sql);
     e.binds = crews.binds + e.binds;
     return true;

@@ -2,11 +2,11 @@
 
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/listreads.h"
 #include "records/managersupport.h"
 #include "records/openwork.h"
 #include "workorders/inscope.h"
 
-#include <QJsonArray>
 #include <QRegularExpression>
 
 namespace WorkOrderLines {
@@ -216,14 +216,15 @@ Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders)
 {
     if (workOrders.isEmpty())
         return success();
-    // The list is bound as one value, so the number of work orders printed at once has no bound.
+    // A list of any length (Sql::inList): the work orders printed at once have no bound.
     // A batch mark from no copy a person saw: the version is counted up, not tested.
+    const Sql::ListPart named =
+        Sql::inList(gcnMain.db(), QStringLiteral("WorkorderNo"), workOrders);
     const Result<int> r = Sql::execute(
         gcnMain.db(),
-        QStringLiteral("UPDATE tblWorkorder SET Printed = 1, RowVersion = RowVersion + 1 WHERE "
-                       "WorkorderNo IN (%1)")
-            .arg(Sql::Dialect::jsonList(gcnMain.db(), QStringLiteral("BIGINT"))),
-        {Sql::jsonValue(QJsonArray::fromVariantList(Sql::listValues(workOrders)))});
+        QStringLiteral("UPDATE tblWorkorder SET Printed = 1, RowVersion = RowVersion + 1 WHERE ") +
+            named.sql,
+        named.binds);
     if (!r)
         return r.error();
     return success();

@@ -10,6 +10,7 @@
 #include "masterdata/screentestsupport.h"
 #include "parts/partselection.h"
 #include "records/clsservicesmanager.h"
+#include "support/queryplans.h"
 #include "support/testdataroot.h"
 
 #include <QApplication>
@@ -323,6 +324,25 @@ TEST_F(EquipmentLists, APickOfAnyLengthAttachesTheServicesItNames)
     showList(form.get(), ::EquipmentLists::Kind::Services);
     servicesPicked = picked.join(QStringLiteral(", "));
     press(form.get(), "cmdAddNewService");
+    EXPECT_EQ(attached(), QStringList{"10|Oil|M|3|2026-03-10||3|n|110"});
+}
+
+// One service picked is read by its key, as the value written out is. (SQLite's plan; the
+// server's over the tests' few rows is not the fleet's.)
+TEST_F(EquipmentLists, OnePickedServiceIsReadByItsKey)
+{
+    if (testsOnServer())
+        GTEST_SKIP() << "the server plans a table of a few rows by scanning it";
+    libraryService(10, "Oil", "M", 3);
+    auto form = open();
+    showList(form.get(), ::EquipmentLists::Kind::Services);
+    servicesPicked = QStringLiteral("10");
+    const QueryPlans::Ran read = QueryPlans::statementHolding(
+        QueryPlans::statementsOf([&] { press(form.get(), "cmdAddNewService"); }),
+        QStringLiteral("AS SourceKey"));
+    const QString plan = QueryPlans::planOf(gcnMain, read);
+    EXPECT_TRUE(plan.contains(QLatin1String("SEARCH tblServices"))) << plan.toStdString();
+    EXPECT_EQ(plan, QueryPlans::planOf(gcnMain, QueryPlans::writtenOut(read)));
     EXPECT_EQ(attached(), QStringList{"10|Oil|M|3|2026-03-10||3|n|110"});
 }
 

@@ -185,6 +185,26 @@ TEST_F(FinderTest, PartListsByCategoryAndInactive)
               QStringList({"P1", "P2", "P3"}));
 }
 
+// Part numbers to leave out that no database stores (half of a surrogate pair, a null character)
+// name no part: the list reads as it does without them, short or long, on both engines (a long
+// one failed the whole read on the server with the server's JSON error).
+TEST_F(FinderTest, KeysNoDatabaseStoresLeaveOutNothing)
+{
+    part("P1", "Oil filter", 0, 0);
+    part("P2", "Fan belt", 0, 0);
+    part("P3", "Wiper", 0, 0);
+    const QString broken = QStringLiteral("P3") + QChar(0xD800);
+    const QString nul = QStringLiteral("P1") + QChar(0) + QStringLiteral("x");
+    QVariantList longList{QStringLiteral("p2"), broken, nul};
+    for (int n = 0; n < 300000; ++n)
+        longList << QStringLiteral("X%1").arg(n);
+    for (const QVariantList &keys : {QVariantList{QStringLiteral("p2"), broken, nul}, longList}) {
+        const auto rows = loadRows(quickFindQuery("tblPart", true, keys));
+        ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
+        EXPECT_EQ(column(rows.value(), "Part Number"), QStringList({"P1", "P3"})) << keys.size();
+    }
+}
+
 TEST_F(FinderTest, PickListLeavesOutTheCallersValuesAsValues)
 {
     crew(3, "Day");

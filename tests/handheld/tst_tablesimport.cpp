@@ -9,6 +9,7 @@
 #include "kit/datagrid.h"
 #include "parts/receiving.h"
 #include "support/peakmemory.h"
+#include "support/queryplans.h"
 #include "support/scriptedprompter.h"
 #include "support/workstations.h"
 #include "workorders/posting.h"
@@ -366,6 +367,26 @@ TEST_F(TablesImportTest, ReceivedAmountsBeyondAnyStockAreRefused)
         EXPECT_TRUE(refused.error->description.contains("QtyReceived")) << first;
         EXPECT_EQ(text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"), "5") << first;
     }
+}
+
+// A part named by one bar code is found by the bar code's index, as the code written out is.
+// (SQLite's plan; the server's over the tests' few rows is not the fleet's.)
+TEST_F(TablesImportTest, OneBarCodeIsSearchedByItsIndex)
+{
+    if (testsOnServer())
+        GTEST_SKIP() << "the server plans a table of a few rows by scanning it";
+    const QueryPlans::Ran read = QueryPlans::statementHolding(
+        QueryPlans::statementsOf([&] {
+            apply(
+                parsed(tables({section(
+                    "tblParts",
+                    {record({{"PartID", "P1"}, {"QtyReceived", "1"}, {"Part_BarCode", "B7"}})})})),
+                QStringLiteral("barcode.xml"));
+        }),
+        QStringLiteral("WHERE Bar_Code IN"));
+    const QString plan = QueryPlans::planOf(gcnMain, read);
+    EXPECT_TRUE(plan.contains(QLatin1String("idx_tblPart_Bar_Code"))) << plan.toStdString();
+    EXPECT_EQ(plan, QueryPlans::planOf(gcnMain, QueryPlans::writtenOut(read)));
 }
 
 // Two workstations receive stock of one part from tables files at one moment, together past its

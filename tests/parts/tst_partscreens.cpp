@@ -6,6 +6,7 @@
 #include "parts/frmpartmanager.h"
 #include "parts/partselection.h"
 #include "partsfixture.h"
+#include "support/queryplans.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -328,6 +329,24 @@ TEST_F(ReceivingScreen, ReceivingAListSendsAsManyStatementsWhateverItsRows)
     }
     EXPECT_EQ(rows(gcnMain, "SELECT PartID, Quantity FROM tblPart ORDER BY PartID"), expected);
     RecordProperty("statements", forFifty);
+}
+
+// One receipt's part is claimed by its key, as the number written out is. (SQLite's plan; the
+// server's over the tests' few rows is not the fleet's.)
+TEST_F(ReceivingScreen, OneReceiptClaimsItsPartByItsKey)
+{
+    if (testsOnServer())
+        GTEST_SKIP() << "the server plans a table of a few rows by scanning it";
+    frmInventryCheckIn window;
+    window.show();
+    auto *grid = child<DataGrid>(&window, "grdPart");
+    grid->setCellValue(0, col(grid, "Qty Received"), 2.0);
+    const QueryPlans::Ran claim = QueryPlans::statementHolding(
+        QueryPlans::statementsOf([&] { press(&window, "cmdUpdate"); }), QStringLiteral("r.value"));
+    const QString plan = QueryPlans::planOf(gcnMain, claim);
+    EXPECT_TRUE(plan.contains(QLatin1String("SEARCH p "))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QLatin1String("SCAN p"))) << plan.toStdString();
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "filterfixture.h"
 
 #include "reportfilters/filterdialogs.h"
+#include "support/queryplans.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,86 @@ TEST_F(FilterDialogs, WorkOrderHistory)
                    "WorkOrderNo"),
               QStringList());
     EXPECT_EQ(prompts().texts(), QStringList{QLatin1String(kCorrectParametersMessage)});
+}
+
+} // namespace
+
+namespace {
+
+// A dialog's list of one item is searched by the column's index, as the value written out is, and
+// every list read keeps the plan it has with its values written out: no list is read again for
+// every posted line. (SQLite's plans; the server's over the tests' few rows are not the fleet's.)
+TEST_F(FilterDialogs, ListsKeepThePlansOfTheirValuesWrittenOut)
+{
+    if (testsOnServer())
+        GTEST_SKIP() << "the server plans a table of a few rows by scanning it";
+    const QDate from(2026, 1, 1), to(2026, 12, 31);
+    const struct
+    {
+        const char *name;
+        std::function<void()> show;
+        const char *read;  // a table the report's statement reads
+        const char *index; // the index a one-item list is searched by; empty: none to use
+    } cases[] = {
+        {"service history of one unit",
+         [&] {
+             viewServiceHistory({false, false, QStringLiteral("102"), {}, from, to});
+         },
+         "tblWOServiceUsedHistory",
+         "idx_tblEquipment_UnitNo"},
+        {"service history of ten units",
+         [&] {
+             viewServiceHistory(
+                 {false, false, QStringLiteral("1,2,3,4,5,6,7,8,9,102"), {}, from, to});
+         },
+         "tblWOServiceUsedHistory",
+         ""},
+        {"work-order history of one unit",
+         [] {
+             viewWorkOrderHistory({false, QStringLiteral("102"), {}});
+         },
+         "tblWOServiceUsedHistory",
+         "idx_tblEquipment_UnitNo"},
+        {"work-order history of one typed work order",
+         [] {
+             viewWorkOrderHistory({false, {}, QStringLiteral("501")});
+         },
+         "tblWOServiceUsedHistory",
+         ""},
+        {"work-order history of ten typed work orders and a range",
+         [] {
+             viewWorkOrderHistory({false, {}, QStringLiteral("1,3,5,7,9,11,13,15,17,501,600-700")});
+         },
+         "tblWOServiceUsedHistory",
+         ""},
+        {"scan history of one unit",
+         [&] {
+             viewScanHistory({true, QStringLiteral("102"), from, to, {}, true});
+         },
+         "tblEquipmentScan",
+         "idx_tblEquipment_UnitNo"},
+        {"equipment list of one type",
+         [] {
+             viewEquipmentList({ListVersion::V3, QStringLiteral("Truck"), {}, {}, false, false});
+         },
+         "tblIndicator.ItemName IN",
+         ""},
+        {"equipment list (version 6) of one type's key",
+         [] {
+             viewEquipmentList({ListVersion::V6, QStringLiteral("Truck"), {}, {}, false, false});
+         },
+         "'Equipment Type'",
+         ""},
+    };
+    for (const auto &c : cases) {
+        const QueryPlans::Ran read =
+            QueryPlans::statementHolding(QueryPlans::statementsOf(c.show), QLatin1String(c.read));
+        const QString plan = QueryPlans::planOf(gcnMain, read);
+        EXPECT_EQ(plan, QueryPlans::planOf(gcnMain, QueryPlans::writtenOut(read))) << c.name;
+        if (*c.index)
+            EXPECT_TRUE(plan.contains(QLatin1String(c.index))) << c.name << "\n"
+                                                               << plan.toStdString();
+    }
 }
 
 } // namespace

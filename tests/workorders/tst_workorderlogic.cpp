@@ -1,11 +1,15 @@
 #include "workorderfixture.h"
 
+#include "support/queryplans.h"
 #include "support/workstations.h"
 
 #include "core/options.h"
 #include "core/statementfault.h"
 #include "core/transaction.h"
+#include "records/openwork.h"
+#include "reports/reportprocedures.h"
 #include "workorders/generation.h"
+#include "workorders/worklines.h"
 #include "workorders/workorderlists.h"
 
 #include <QDate>
@@ -31,79 +35,75 @@ struct FilterCase
 
 } // namespace
 
-// The crew lists, as the user types or pastes them, into a condition with bound numbers; each
+// The crew lists, as the user types or pastes them, into a condition with bound numbers (the
+// ranges merged, single crews as one list); each
 // also run over services of crews 1 to 6 (their units on crew 2).
 TEST(FilterExpressionTest, CrewListsBecomeBoundConditions)
 {
     const QList<FilterCase> cases{
         {"", "4", false, "", {}, "tblCrew.CrewNumber", {1, 2, 3, 4, 5, 6}},
         {"", "", true, "", {}, "Ecrew.CrewNumber", {1, 2, 3, 4, 5, 6}},
-        {"5", "", true, "((tblCrew.CrewNumber = ?)) And ", {5}, "Ecrew.CrewNumber", {5}},
+        {"5", "", true, "(tblCrew.CrewNumber IN (?)) And ", {5}, "Ecrew.CrewNumber", {5}},
         {"1,3-5",
          "",
          false,
-         "((tblCrew.CrewNumber = ?) Or (tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ",
+         "((tblCrew.CrewNumber IN (?) OR (tblCrew.CrewNumber >= ? AND tblCrew.CrewNumber <= ?))) "
+         "And ",
          {1, 3, 5},
          "tblCrew.CrewNumber",
          {1, 3, 4, 5}},
         {"",
          "2",
          true,
-         "((Ecrew.CrewNumber = ?)) And ",
+         "(Ecrew.CrewNumber IN (?)) And ",
          {2},
          "Ecrew.CrewNumber",
          {1, 2, 3, 4, 5, 6}},
-        {"", "3", true, "((Ecrew.CrewNumber = ?)) And ", {3}, "Ecrew.CrewNumber", {}},
+        {"", "3", true, "(Ecrew.CrewNumber IN (?)) And ", {3}, "Ecrew.CrewNumber", {}},
         {"2",
          "2",
          true,
-         "((Ecrew.CrewNumber = ?)) And ((tblCrew.CrewNumber = ?)) And ",
+         "(Ecrew.CrewNumber IN (?)) And (tblCrew.CrewNumber IN (?)) And ",
          {2, 2},
          "Ecrew.CrewNumber",
          {2}},
         {"3-7",
          "",
          false,
-         "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ",
+         "((tblCrew.CrewNumber >= ? AND tblCrew.CrewNumber <= ?)) And ",
          {3, 7},
          "tblCrew.CrewNumber",
          {3, 4, 5, 6}},
-        {"7-3",
-         "",
-         false,
-         "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ",
-         {7, 3},
-         "tblCrew.CrewNumber",
-         {}},
+        {"7-3", "", false, "((0 = 1)) And ", {}, "tblCrew.CrewNumber", {}},
         {"4-", "", false, "", {}, "tblCrew.CrewNumber", {1, 2, 3, 4, 5, 6}},
-        {"4-,5", "", false, "((tblCrew.CrewNumber = ?)) And ", {5}, "tblCrew.CrewNumber", {5}},
-        {"1,,2", "", false, "((tblCrew.CrewNumber = ?)) And ", {1}, "tblCrew.CrewNumber", {1}},
+        {"4-,5", "", false, "(tblCrew.CrewNumber IN (?)) And ", {5}, "tblCrew.CrewNumber", {5}},
+        {"1,,2", "", false, "(tblCrew.CrewNumber IN (?)) And ", {1}, "tblCrew.CrewNumber", {1}},
         {"1-2-3,4",
          "",
          false,
-         "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ",
+         "((tblCrew.CrewNumber >= ? AND tblCrew.CrewNumber <= ?)) And ",
          {1, 2},
          "tblCrew.CrewNumber",
          {1, 2}},
         {"",
          "1-2-3,4",
          true,
-         "((Ecrew.CrewNumber >= ? And Ecrew.CrewNumber <= ?)) And ",
+         "((Ecrew.CrewNumber >= ? AND Ecrew.CrewNumber <= ?)) And ",
          {1, 2},
          "Ecrew.CrewNumber",
          {1, 2, 3, 4, 5, 6}},
         {" 3 - 5 ",
          "",
          false,
-         "((tblCrew.CrewNumber >= ? And tblCrew.CrewNumber <= ?)) And ",
+         "((tblCrew.CrewNumber >= ? AND tblCrew.CrewNumber <= ?)) And ",
          {3, 5},
          "tblCrew.CrewNumber",
          {3, 4, 5}},
         {"6, 1",
          "",
          false,
-         "((tblCrew.CrewNumber = ?) Or (tblCrew.CrewNumber = ?)) And ",
-         {6, 1},
+         "(tblCrew.CrewNumber IN (?, ?)) And ",
+         {1, 6},
          "tblCrew.CrewNumber",
          {1, 6}},
         {"   ", "  ", true, "", {}, "Ecrew.CrewNumber", {1, 2, 3, 4, 5, 6}},
@@ -654,4 +654,69 @@ TEST(WorkOrderButtonsTest, EachSectionFollowsItsLists)
                            "cmdGenAddService"}));
     EXPECT_EQ(on({2, 1, 0}).size(), 10);
     EXPECT_EQ(on({2, 1, 1}).size(), 12);
+}
+
+// Every list the work orders read by keeps the plan its values written out have: one crew, one
+// work order or one line is searched by its key or index (the print list's crews, the printed
+// statement, the printed mark, the work orders held before a change of their lines). (SQLite's
+// plans; the server's over the tests' few rows are not the fleet's.)
+TEST_F(WorkOrderLogic, ListsKeepThePlansOfTheirValuesWrittenOut)
+{
+    if (testsOnServer())
+        GTEST_SKIP() << "the server plans a table of a few rows by scanning it";
+    threeUnitsWithDueServices();
+    exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (60, 2), (61, 2)");
+    exec(gcnMain,
+         "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, "
+         "NextScheduledDate, CrewID) VALUES (600, 60, 0, '2026-03-10', 11), (610, 61, 4, "
+         "'2026-03-10', 12)");
+    const ReportStatement printed = ReportPreview::workorderPrintStatement({60});
+    const ReportStatement posted = ReportPreview::workorderHistoryStatement({60}, false);
+    const struct
+    {
+        const char *name;
+        std::function<void()> run;
+        const char *read;  // a part of the statement's text
+        QStringList steps; // steps its plan must hold
+    } cases[] = {
+        {"the print list of one crew",
+         [] { EXPECT_TRUE(WorkOrderLists::printList(filter(QStringLiteral("1"))).ok()); },
+         "tblCrew.CrewNumber",
+         {}},
+        {"the print list of ten crews and a range",
+         [] {
+             EXPECT_TRUE(
+                 WorkOrderLists::printList(filter(QStringLiteral("1,3,5,7,9,11,13,15,17,19,20-30")))
+                     .ok());
+         },
+         "tblCrew.CrewNumber",
+         {}},
+        {"the printed statement of one work order",
+         [&] { EXPECT_TRUE(Sql::select(gcnMain.db(), printed.sql, printed.binds).ok()); },
+         "tblWorkorder.WorkorderNo IN",
+         {"SEARCH tblWorkorder USING INTEGER PRIMARY KEY"}},
+        {"the posted history of one work order",
+         [&] { EXPECT_TRUE(Sql::select(gcnMain.db(), posted.sql, posted.binds).ok()); },
+         "tblWOServiceUsedHistory.WorkorderNo IN",
+         {}},
+        {"the printed mark of one work order",
+         [] { EXPECT_TRUE(WorkOrderLines::UpdatePrintColInWorkOrder({60}).ok()); },
+         "SET Printed",
+         {"SEARCH tblWorkorder USING INTEGER PRIMARY KEY"}},
+        {"a work order and a line held",
+         [] { EXPECT_TRUE(OpenWork::holdWorkOrders({60}, {610}).ok()); },
+         "NServiceUsedID",
+         {"SEARCH tblWorkorder USING INTEGER PRIMARY KEY",
+          "SEARCH tblWoServiceUsed USING INTEGER PRIMARY KEY"}},
+    };
+    for (const auto &c : cases) {
+        const QueryPlans::Ran read =
+            QueryPlans::statementHolding(QueryPlans::statementsOf(c.run), QLatin1String(c.read));
+        const QString plan = QueryPlans::planOf(gcnMain, read);
+        EXPECT_EQ(plan, QueryPlans::planOf(gcnMain, QueryPlans::writtenOut(read))) << c.name;
+        for (const QString &step : c.steps)
+            EXPECT_TRUE(plan.contains(step)) << c.name << "\n" << plan.toStdString();
+        if (!c.steps.isEmpty())
+            EXPECT_FALSE(plan.contains(QLatin1String("SCAN tblWorkorder"))) << c.name;
+    }
 }
