@@ -6,8 +6,8 @@
 #include "records/clspart.h"
 #include "records/managersupport.h"
 
-#include <QMap>
 #include <QSet>
+#include <algorithm>
 
 Result<RowSet> receivingPartList(bool reorderOnly)
 {
@@ -96,35 +96,76 @@ SqlError refusal(const QString &partId, double received, const QString &sql)
                     sql};
 }
 
-// The receipts added up by the part each names (its own number, from the claim), in part order;
-// parts whose receipts add up to nothing are left out. A part no longer there fails the booking
-// (the first such, in part order).
-Result<QMap<QString, double>> receivedByPart(const QList<Receipt> &receipts,
-                                             const QHash<QString, QString> &claimed)
+// The claim's rows: each number given that names a part, and the part's own number, in part order.
+Result<RowSet> claimedRows(const QStringList &partIds)
 {
-    QMap<QString, double> byPart;
-    QMap<QString, double> gone;
+    const QSqlDatabase db = gcnMain.db();
+    const Sql::ListPart list = Sql::textTable(db, QStringLiteral("r"), partIds);
+    return Sql::select(db, claimStatement(db, list.sql), list.binds);
+}
+
+// A part's quantity to book, under its own number.
+using PartQuantity = std::pair<QString, double>;
+
+// The receipts added up by the number each gives, the numbers that give nothing in all kept (the
+// claim tells whether they name a part).
+QHash<QString, double> receivedByNumber(const QList<Receipt> &receipts)
+{
+    QHash<QString, double> given;
+    given.reserve(receipts.size());
     for (const Receipt &r : receipts) {
-        if (r.received == 0)
-            continue;
-        const auto part = claimed.constFind(r.partId);
-        if (part == claimed.cend())
-            gone[r.partId] += r.received;
-        else
-            byPart[*part] += r.received;
+        if (r.received != 0)
+            given[r.partId] += r.received;
     }
-    if (!gone.isEmpty())
-        return refusal(gone.firstKey(), gone.first(), kReceive);
-    byPart.removeIf([](QMap<QString, double>::iterator it) { return it.value() == 0; });
+    return given;
+}
+
+// The first number given (in part order) that names no part, with what it received.
+PartQuantity firstGone(const QHash<QString, double> &given, const RowSet &claimed)
+{
+    QSet<QString> met;
+    for (const QVariantList &row : claimed.rows())
+        met.insert(row.at(0).toString());
+    QStringList gone;
+    for (auto it = given.cbegin(); it != given.cend(); ++it) {
+        if (!met.contains(it.key()))
+            gone << it.key();
+    }
+    std::sort(gone.begin(), gone.end());
+    return {gone.first(), given.value(gone.first())};
+}
+
+// The receipts added up by the part each names (its own number, from the claim's rows, which come
+// in part order), in part order; parts whose receipts add up to nothing are left out. A number
+// that names no part fails the booking (the first such, in part order).
+Result<QList<PartQuantity>> receivedByPart(const QHash<QString, double> &given,
+                                           const RowSet &claimed)
+{
+    if (claimed.count() < given.size()) {
+        const PartQuantity gone = firstGone(given, claimed);
+        return refusal(gone.first, gone.second, kReceive);
+    }
+    QList<PartQuantity> byPart;
+    byPart.reserve(claimed.count());
+    for (const QVariantList &row : claimed.rows()) {
+        const QString own = row.at(1).toString();
+        const double received = given.value(row.at(0).toString());
+        if (!byPart.isEmpty() && byPart.last().first == own)
+            byPart.last().second += received;
+        else
+            byPart.append({own, received});
+    }
+    byPart.removeIf([](const PartQuantity &p) { return p.second == 0; });
     return byPart;
 }
 
 // Books the parts' quantities; the first part (in part order) whose receipt was refused is told.
-Status book(const QMap<QString, double> &byPart)
+Status book(const QList<PartQuantity> &byPart)
 {
     QVariantList rows;
-    for (auto it = byPart.cbegin(); it != byPart.cend(); ++it)
-        rows << it.key() << it.value();
+    rows.reserve(byPart.size() * 2);
+    for (const PartQuantity &p : byPart)
+        rows << p.first << p.second;
     const Result<RowSet> booked = Sql::changeReturningOverList(
         gcnMain.db(),
         {.sql = kReceive, .row = kReceiptRow, .after = {clsPart::kMaxStock, -clsPart::kMaxStock}},
@@ -136,9 +177,9 @@ Status book(const QMap<QString, double> &byPart)
     QSet<QString> changed;
     for (const QVariantList &row : booked.value().rows())
         changed.insert(row.at(0).toString());
-    for (auto it = byPart.cbegin(); it != byPart.cend(); ++it) {
-        if (!changed.contains(it.key()))
-            return refusal(it.key(), it.value(), kReceive);
+    for (const PartQuantity &p : byPart) {
+        if (!changed.contains(p.first))
+            return refusal(p.first, p.second, kReceive);
     }
     return success();
 }
@@ -150,9 +191,7 @@ Result<QHash<QString, QString>> claimStocks(const QStringList &partIds)
     QHash<QString, QString> parts;
     if (partIds.isEmpty())
         return parts;
-    const QSqlDatabase db = gcnMain.db();
-    const Sql::ListPart list = Sql::textTable(db, QStringLiteral("r"), partIds);
-    const Result<RowSet> found = Sql::select(db, claimStatement(db, list.sql), list.binds);
+    const Result<RowSet> found = claimedRows(partIds);
     if (!found)
         return found.error();
     for (const QVariantList &row : found.value().rows())
@@ -169,18 +208,14 @@ QString heldElsewhereMessage(const QString &nothingDone)
 
 Status saveReceipts(const QList<Receipt> &receipts)
 {
-    QSet<QString> named;
-    for (const Receipt &r : receipts) {
-        if (r.received != 0)
-            named.insert(r.partId);
-    }
-    if (named.isEmpty())
+    const QHash<QString, double> given = receivedByNumber(receipts);
+    if (given.isEmpty())
         return success();
     return ManagerSupport::inTransaction([&]() -> Status {
-        const Result<QHash<QString, QString>> claimed = claimStocks(named.values());
+        const Result<RowSet> claimed = claimedRows(given.keys());
         if (!claimed)
             return claimed.error();
-        const Result<QMap<QString, double>> byPart = receivedByPart(receipts, claimed.value());
+        const Result<QList<PartQuantity>> byPart = receivedByPart(given, claimed.value());
         if (!byPart)
             return byPart.error();
         return book(byPart.value());
