@@ -16,10 +16,12 @@
 #include "core/database.h"
 #include "core/prompter.h"
 #include "core/transaction.h"
+#include "parts/partselection.h"
 #include "parts/receiving.h"
 #include "workorders/crewfilter.h"
 #include "workorders/generation.h"
 #include "workorders/posting.h"
+#include "workorders/worklines.h"
 
 #include <QDateTime>
 #include <QtEndian>
@@ -481,6 +483,54 @@ BENCHMARK(BM_GenerateTenUnits)
     ->Arg(500)
     ->Arg(5000)
     ->ArgName("latency_us")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Add Part on an open work order's line: the first parts (2 or 10 of them) picked at once, in a
+// transaction of the benchmark's own that undoes them.
+void BM_AddParts(benchmark::State &state)
+{
+    g_relay->setLatency({});
+    const qint64 line = Sql::selectValue(gcnMain.db(),
+                                         QStringLiteral("SELECT MIN(NServiceUsedID) FROM "
+                                                        "tblWoServiceUsed"))
+                            .valueOr({})
+                            .toLongLong();
+    const RowSet parts = Sql::select(gcnMain.db(),
+                                     QStringLiteral("SELECT PartID FROM tblPart ORDER BY PartID "
+                                                    "LIMIT ?"),
+                                     {qint64(state.range(1))})
+                             .valueOr({});
+    QList<PartPick> picks;
+    for (const QVariantList &part : parts.rows())
+        picks.append({part.at(0).toString(), 1, 2.5, 0});
+    Sent added;
+    qint64 runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_relay->setLatency({});
+        auto undo = std::make_unique<TransactionScope>();
+        g_relay->takeSent();
+        g_relay->setLatency(latencyOf(state));
+        state.ResumeTiming();
+        if (const Status s = WorkOrderLines::AddPartRecord(picks, line); !s)
+            state.SkipWithError(s.error().description.toUtf8().constData());
+        state.PauseTiming();
+        g_relay->setLatency({});
+        added.add(g_relay->takeSent());
+        ++runs;
+        undo.reset();
+        state.ResumeTiming();
+    }
+    report(state, added, runs, 1, "addition");
+    state.counters["parts"] = double(picks.size());
+}
+BENCHMARK(BM_AddParts)
+    ->Args({0, 2})
+    ->Args({0, 10})
+    ->Args({5000, 2})
+    ->Args({5000, 10})
+    ->ArgNames({"latency_us", "parts"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

@@ -138,16 +138,20 @@ Status AddPartRecord(const QList<PartPick> &picks, qint64 lineId, int complete)
     return inScope([&]() -> Status {
         if (Status s = OpenWork::holdLine(lineId); !s)
             return s;
-        for (const PartPick &p : picks) {
-            const Result<int> r = Sql::execute(
-                gcnMain.db(),
-                QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, "
-                               "QuantityRequired, QuantityUsed, Price, "
-                               "Used, SupplierID) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                {lineId, p.partId, p.quantity, p.quantity, p.price, complete, p.supplierId});
-            if (!r)
-                return r.error();
-        }
+        // Every part in one statement (more only past what one statement binds).
+        QVariantList rows;
+        for (const PartPick &p : picks)
+            rows << lineId << p.partId << p.quantity << p.quantity << p.price << complete
+                 << p.supplierId;
+        const Result<qsizetype> r = Sql::executeOverList(
+            gcnMain.db(),
+            {.sql = QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, "
+                                   "QuantityRequired, QuantityUsed, Price, Used, SupplierID) "
+                                   "VALUES %1"),
+             .row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?)")},
+            rows);
+        if (!r)
+            return r.error();
         return success();
     });
 }

@@ -1,6 +1,7 @@
 #include "workorderfixture.h"
 
 #include "core/options.h"
+#include "core/statementfault.h"
 #include "core/transaction.h"
 #include "workorders/generation.h"
 #include "workorders/lateness.h"
@@ -185,6 +186,27 @@ TEST_F(WorkOrderLinesTest, PartLinesAddedRemovedAndPriced)
     ASSERT_TRUE(WorkOrderLines::DeleteServiceRecord(400).ok());
     EXPECT_EQ(count(gcnMain, "tblWoServiceUsed"), 0);
     EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 0);
+}
+
+// Add Part sends as many statements for ten parts as for one: every part in one insert.
+TEST_F(WorkOrderLinesTest, PartsPickedTogetherAreAddedInOneStatement)
+{
+    const auto sent = [](int parts) {
+        QList<PartPick> picks;
+        for (int n = 0; n < parts; ++n)
+            picks.append({QStringLiteral("P%1-%2").arg(parts).arg(n), 1, 2, 0});
+        int statements = 0;
+        Sql::setStatementFault([&statements](const QString &, const QVariantList &) {
+            ++statements;
+            return std::optional<SqlError>();
+        });
+        EXPECT_TRUE(WorkOrderLines::AddPartRecord(picks, 400).ok());
+        Sql::setStatementFault({});
+        return statements;
+    };
+    EXPECT_EQ(sent(10), sent(1));
+    EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 11);
+    RecordProperty("statements", sent(1));
 }
 
 TEST(WorkOrderLinesParse, IdsAndOrigins)
