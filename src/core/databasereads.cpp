@@ -676,19 +676,27 @@ firstColumn(const QSqlDatabase &db, const QString &sql, const QVariantList &bind
 namespace {
 
 // A report reads every row of its tables and joins each to a few rows of small tables (a posted
-// line to its unit, its part lines). While the read runs, the main file's page cache may hold 16
-// MB instead of SQLite's 2 MB, so that those small tables stay in it however large the fleet
-// grows: at 2 MB the units of a fleet of 20,000 left it, and every line read its unit's page
-// from the file again. The cache goes back to its size when the read ends, which gives the pages
-// back.
+// line to its unit, its part lines). Once a read has given kRowsBeforeLargerCache rows, the main
+// file's page cache may hold 16 MB instead of SQLite's 2 MB until the read ends, so that those
+// small tables stay in it however large the fleet grows: at 2 MB the units of a fleet of 20,000
+// left it, and every line read its unit's page from the file again. The cache goes back to its
+// size when the read ends, which gives the pages back. A short read (a report of one unit) never
+// changes the cache: the three statements that would cost it more than its rows.
 class ReportPageCache
 {
 public:
+    static constexpr qsizetype kRowsBeforeLargerCache = 1000;
+
     explicit ReportPageCache(sqlite3 *handle)
         : m_handle(handle)
     {
-        if (!m_handle)
+    }
+    // Lets the cache grow for the rest of the read, once.
+    void grow()
+    {
+        if (!m_handle || m_grown)
             return;
+        m_grown = true;
         sqlite3_exec(
             m_handle,
             "PRAGMA main.cache_size",
@@ -715,6 +723,7 @@ public:
 
 private:
     sqlite3 *m_handle;
+    bool m_grown = false;
     QByteArray m_kept; // the size the cache had
 };
 
@@ -737,9 +746,14 @@ selectPacked(const QSqlDatabase &db, const QString &sql, const QVariantList &bin
             rows.appendValue(serverValue(query, c));
         return true;
     };
+    std::optional<ReportPageCache> cache;
+    if (!isServer(db))
+        cache.emplace(nativeHandle(db));
     // The values go straight from SQLite into the packed columns, without a QVariant each.
     const auto fileRow = [&](sqlite3_stmt *stmt, const QStringList &names) {
         nameColumns(names);
+        if (rows.count() == ReportPageCache::kRowsBeforeLargerCache)
+            cache->grow();
         for (int c = 0; c < names.size(); ++c) {
             switch (sqlite3_column_type(stmt, c)) {
             case SQLITE_INTEGER:
@@ -767,7 +781,6 @@ selectPacked(const QSqlDatabase &db, const QString &sql, const QVariantList &bin
     if (isServer(db)) {
         s = readServer(db, sql, binds, serverRow, &columns);
     } else {
-        const ReportPageCache cache(nativeHandle(db));
         s = read(db, sql, binds, fileRow, &columns);
     }
     if (!s.ok())
