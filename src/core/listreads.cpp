@@ -3,9 +3,8 @@
 #include "core/database.h"
 #include "core/typingrules.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace Sql {
@@ -64,9 +63,61 @@ QString serverType(ListItems kind)
     return QStringLiteral("TEXT");
 }
 
-QString jsonOf(const QJsonArray &items)
+// A text as a JSON string: a quote, a backslash and the control characters escaped.
+void appendJsonText(QString &json, const QString &text)
 {
-    return QString::fromUtf8(QJsonDocument(items).toJson(QJsonDocument::Compact));
+    json += QLatin1Char('"');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
+            json += QLatin1Char('\\');
+            json += c;
+        } else if (c.unicode() < 0x20) {
+            json += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        } else {
+            json += c;
+        }
+    }
+    json += QLatin1Char('"');
+}
+
+void appendJsonValue(QString &json, const QVariant &item)
+{
+    switch (item.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        json += item.toString();
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // What JSON has no number for (an infinity, a NaN) equals no stored value either.
+        json += std::isfinite(item.toDouble()) ? QString::number(item.toDouble(), 'g', 17)
+                                               : QStringLiteral("null");
+        return;
+    default:
+        if (item.isNull())
+            json += QStringLiteral("null");
+        else
+            appendJsonText(json, item.toString());
+        return;
+    }
+}
+
+// The items as one JSON array, written directly (a thousand part numbers through QJsonArray took
+// a third of a receiving save's time beside SQLite).
+QString jsonOf(const QVariantList &items)
+{
+    QString json;
+    json.reserve(items.size() * 12 + 2);
+    json += QLatin1Char('[');
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            json += QLatin1Char(',');
+        appendJsonValue(json, items.at(i));
+    }
+    json += QLatin1Char(']');
+    return json;
 }
 
 // A long list as the read of one column, bound as one JSON array.
@@ -91,7 +142,7 @@ ListPart listCondition(const QSqlDatabase &db,
                 {}};
     if (items.size() > kMostListMarks)
         return {QStringLiteral("%1 %2 (%3)").arg(expression, op, longList(db, kind)),
-                {jsonOf(QJsonArray::fromVariantList(items))}};
+                {jsonOf(items)}};
     const QVariantList marks = padded(items);
     return {QStringLiteral("%1 %2 (%3)").arg(expression, op, placeholders(marks.size())), marks};
 }
@@ -119,13 +170,14 @@ ListPart longRanges(const QSqlDatabase &db,
                     const QList<NumberRange> &ranges,
                     const RangeSource &source)
 {
-    QJsonArray pairs;
+    QString pairs = QStringLiteral("[");
     for (const NumberRange &r : ranges)
-        pairs.append(QJsonArray{r.first, r.last});
+        pairs += QStringLiteral("[%1,%2],").arg(r.first).arg(r.last);
+    pairs.back() = QLatin1Char(']');
     return {QStringLiteral("%1 IN (SELECT s.%2 FROM %3 JOIN %4 AS s ON s.%2 >= r.first_number "
                            "AND s.%2 <= r.last_number)")
                 .arg(expression, source.column, rangeTable(db, QStringLiteral("r")), source.table),
-            {jsonOf(pairs)}};
+            {pairs}};
 }
 
 // The single numbers of the ranges, each once in ascending order, but those inside a span (the
@@ -237,7 +289,7 @@ ListPart inRanges(const QSqlDatabase &db,
 ListPart textTable(const QSqlDatabase &db, const QString &alias, const QStringList &texts)
 {
     const QVariantList items = storable(listValues(texts));
-    const QString value = jsonOf(QJsonArray::fromVariantList(items));
+    const QString value = jsonOf(items);
     if (isServer(db))
         return {
             QStringLiteral("jsonb_array_elements_text(CAST(? AS JSONB)) AS %1(value)").arg(alias),

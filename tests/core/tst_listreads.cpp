@@ -98,6 +98,27 @@ TEST_F(ListReads, ALengthOfListKeepsFewStatementTexts)
     EXPECT_EQ(marks, (QSet<qsizetype>{1, 2, 4, 8, 16, 32, 64, 100, 1}));
 }
 
+// Texts compare as themselves in a long list too, whatever characters they hold.
+TEST_F(ListReads, TextsOfAnyCharacterCompareAsThemselves)
+{
+    const QStringList names{QStringLiteral("Say \"hi\""),
+                            QStringLiteral("C:\\dir"),
+                            QStringLiteral("tab\there"),
+                            QStringLiteral("\u00e9t\u00e9 \u4e2d")};
+    for (int n = 0; n < names.size(); ++n) {
+        ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                                 "INSERT INTO tblSupplier (SupplierID, Name) VALUES (?, ?)",
+                                 {6 + n, names.at(n)})
+                        .ok());
+    }
+    for (const qsizetype length : {qsizetype(4), qsizetype(1000)}) {
+        const QVariantList items = namesOf(length, Sql::listValues(names));
+        EXPECT_EQ(suppliers(Sql::inList(gcnMain.db(), "Name", items, Sql::ListItems::Texts)),
+                  (QStringList{"6", "7", "8", "9"}))
+            << length;
+    }
+}
+
 TEST(DisjointRanges, MergedInOrderEmptyOnesLeftOut)
 {
     using R = Sql::NumberRange;
