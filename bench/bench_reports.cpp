@@ -269,14 +269,35 @@ void BM_ServiceHistoryGrowth(benchmark::State &state)
 }
 BENCHMARK(BM_ServiceHistoryGrowth)->Unit(benchmark::kMillisecond)->Iterations(11);
 
-// The lines of two units, as an office filtering the service history to a few units reads them.
+// The lines of one unit in the year before the fleet's day, as an office filtering the service
+// history to the unit at hand reads them (the connections open first: the report's columns are
+// checked against the schema as the statement is made).
+ReportStatement filteredServiceHistory()
+{
+    openBenchConnections();
+    const ReportRequest request = captureReportRequest([] {
+        ShowServiceHistory(
+            ReportFilter()
+                .between(QStringLiteral("tblWOServiceUsedHistory.CompleteDate"),
+                         QDate(2025, 12, 1),
+                         QDate(2026, 12, 1),
+                         ReportFilter::Kind::Date)
+                .in(QStringLiteral("tblEquipment.UnitNo"), {QStringLiteral("U00042")}));
+    });
+    if (!request.statement)
+        exitOnBenchFailure(request.statement.error());
+    return request.statement.value();
+}
+
+void BM_ServiceHistoryFiltered_Bare(benchmark::State &state)
+{
+    runBare(state, filteredServiceHistory());
+}
+BENCHMARK(BM_ServiceHistoryFiltered_Bare)->Unit(benchmark::kMillisecond);
+
 void BM_ServiceHistoryFiltered_Rows(benchmark::State &state)
 {
-    const ReportRequest request = captureReportRequest([] {
-        ShowServiceHistory(ReportFilter().in(QStringLiteral("tblEquipment.UnitNo"),
-                                             {QStringLiteral("U00001"), QStringLiteral("U00002")}));
-    });
-    runRows(state, request.statement ? request.statement.value() : ReportStatement{});
+    runRows(state, filteredServiceHistory());
 }
 BENCHMARK(BM_ServiceHistoryFiltered_Rows)->Unit(benchmark::kMillisecond);
 
