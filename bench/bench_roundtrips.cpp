@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -486,25 +487,25 @@ BENCHMARK(BM_GenerateTenUnits)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// Add Part on an open work order's line: the first parts (2 or 10 of them) picked at once, in a
-// transaction of the benchmark's own that undoes them.
-void BM_AddParts(benchmark::State &state)
+// The part numbers of the first `count` parts.
+QStringList firstParts(qint64 count)
 {
-    g_relay->setLatency({});
-    const qint64 line = Sql::selectValue(gcnMain.db(),
-                                         QStringLiteral("SELECT MIN(NServiceUsedID) FROM "
-                                                        "tblWoServiceUsed"))
-                            .valueOr({})
-                            .toLongLong();
     const RowSet parts = Sql::select(gcnMain.db(),
                                      QStringLiteral("SELECT PartID FROM tblPart ORDER BY PartID "
                                                     "LIMIT ?"),
-                                     {qint64(state.range(1))})
+                                     {count})
                              .valueOr({});
-    QList<PartPick> picks;
+    QStringList ids;
     for (const QVariantList &part : parts.rows())
-        picks.append({part.at(0).toString(), 1, 2.5, 0});
-    Sent added;
+        ids << part.at(0).toString();
+    return ids;
+}
+
+// Runs `change` once a run inside a transaction of the benchmark's own, which undoes it outside
+// the measured time, and reports what reached the server for each run.
+void runUndone(benchmark::State &state, const char *unit, const std::function<Status()> &change)
+{
+    Sent sent;
     qint64 runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -513,16 +514,31 @@ void BM_AddParts(benchmark::State &state)
         g_relay->takeSent();
         g_relay->setLatency(latencyOf(state));
         state.ResumeTiming();
-        if (const Status s = WorkOrderLines::AddPartRecord(picks, line); !s)
+        if (const Status s = change(); !s)
             state.SkipWithError(s.error().description.toUtf8().constData());
         state.PauseTiming();
         g_relay->setLatency({});
-        added.add(g_relay->takeSent());
+        sent.add(g_relay->takeSent());
         ++runs;
         undo.reset();
         state.ResumeTiming();
     }
-    report(state, added, runs, 1, "addition");
+    report(state, sent, runs, 1, unit);
+}
+
+// Add Part on an open work order's line: the first parts (2 or 10 of them) picked at once.
+void BM_AddParts(benchmark::State &state)
+{
+    g_relay->setLatency({});
+    const qint64 line = Sql::selectValue(gcnMain.db(),
+                                         QStringLiteral("SELECT MIN(NServiceUsedID) FROM "
+                                                        "tblWoServiceUsed"))
+                            .valueOr({})
+                            .toLongLong();
+    QList<PartPick> picks;
+    for (const QString &part : firstParts(state.range(1)))
+        picks.append({part, 1, 2.5, 0});
+    runUndone(state, "addition", [&] { return WorkOrderLines::AddPartRecord(picks, line); });
     state.counters["parts"] = double(picks.size());
 }
 BENCHMARK(BM_AddParts)
@@ -534,38 +550,14 @@ BENCHMARK(BM_AddParts)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// Receives one of each of the first parts (2 or 50 of them) in one booking, which undoes it: the
-// booking joins a transaction of the benchmark's own.
+// Receives one of each of the first parts (2 or 50 of them) in one booking.
 void BM_ReceiveParts(benchmark::State &state)
 {
     g_relay->setLatency({});
-    const RowSet parts = Sql::select(gcnMain.db(),
-                                     QStringLiteral("SELECT PartID FROM tblPart ORDER BY PartID "
-                                                    "LIMIT ?"),
-                                     {qint64(state.range(1))})
-                             .valueOr({});
     QList<Receipt> receipts;
-    for (const QVariantList &part : parts.rows())
-        receipts.append({part.at(0).toString(), 1});
-    Sent received;
-    qint64 runs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        g_relay->setLatency({});
-        auto undo = std::make_unique<TransactionScope>();
-        g_relay->takeSent();
-        g_relay->setLatency(latencyOf(state));
-        state.ResumeTiming();
-        if (const Status booked = saveReceipts(receipts); !booked)
-            state.SkipWithError(booked.error().description.toUtf8().constData());
-        state.PauseTiming();
-        g_relay->setLatency({});
-        received.add(g_relay->takeSent());
-        ++runs;
-        undo.reset();
-        state.ResumeTiming();
-    }
-    report(state, received, runs, 1, "booking");
+    for (const QString &part : firstParts(state.range(1)))
+        receipts.append({part, 1});
+    runUndone(state, "booking", [&] { return saveReceipts(receipts); });
     state.counters["rows"] = double(receipts.size());
 }
 BENCHMARK(BM_ReceiveParts)

@@ -75,7 +75,8 @@ QString planOf(const Connection &c, const Ran &statement)
         server ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
     const Result<RowSet> plan = Sql::select(c.db(), explain + statement.sql, statement.binds);
     if (!plan) {
-        ADD_FAILURE() << plan.error().description.toStdString() << "\n" << statement.sql.toStdString();
+        ADD_FAILURE() << plan.error().description.toStdString() << "\n"
+                      << statement.sql.toStdString();
         return {};
     }
     QStringList lines;
