@@ -344,6 +344,7 @@ TEST_F(FilterDialogs, ListsKeepThePlansOfTheirValuesWrittenOut)
 {
     if (testsOnServer())
         GTEST_SKIP() << "the server plans a table of a few rows by scanning it";
+    QueryPlans::useFleetStatistics(gcnMain);
     const QDate from(2026, 1, 1), to(2026, 12, 31);
     const struct
     {

@@ -68,6 +68,36 @@ Ran writtenOut(const Ran &statement)
     return {sql, {}};
 }
 
+void useFleetStatistics(const Connection &c)
+{
+    static const char *const rows[] = {
+        "'tblWOServiceUsedHistory', 'idx_tblWOServiceUsedHistory_ServiceUsedID_WorkorderNo', "
+        "'200000 1 1'",
+        "'tblWOServiceUsedHistory', 'idx_tblWOServiceUsedHistory_ServiceUsedID_Lines', "
+        "'200000 1 1 1 1 1 1 1 1 1'",
+        "'tblWOServiceUsedHistory', 'idx_tblWOServiceUsedHistory_EquipmentID_Costs', "
+        "'200000 40 1 1 1'",
+        "'tblWOServiceUsedHistory', 'idx_tblWOServiceUsedHistory_EquipmentID', '200000 40'",
+        "'tblWoServiceUsed', 'idx_tblWoServiceUsed_ServiceUsedID', '1798 1'",
+        "'tblWoServiceUsed', 'idx_tblWoServiceUsed_EquipmentID', '1798 4'",
+        "'tblWoServiceUsed', 'idx_tblWoServiceUsed_WorkOrderNo', '1798 3'",
+        "'tblWorkorder', 'idx_tblWorkorder_EquipmentID', '600 1'",
+        "'tblEquipment', 'idx_tblEquipment_UnitNo', '5000 1'",
+        "'tblEquipment', 'idx_tblEquipment_EquipmentType', '5000 250'",
+        "'tblEquipment', 'idx_tblEquipment_CrewID', '5000 122'",
+        "'tblServices', 'idx_tblServices_CrewID', '200 5'",
+        "'tblPart', 'idx_tblPart_Bar_Code', '20000 1'",
+        "'tblPart', 'sqlite_autoindex_tblPart_1', '20000 1'",
+    };
+    QString script = QStringLiteral("ANALYZE main; DELETE FROM main.sqlite_stat1; ");
+    for (const char *row : rows)
+        script +=
+            QStringLiteral("INSERT INTO main.sqlite_stat1 VALUES (%1); ").arg(QLatin1String(row));
+    script += QStringLiteral("ANALYZE main.sqlite_schema;");
+    const Status s = Sql::runScript(Sql::nativeHandle(c.db()), script);
+    ASSERT_TRUE(s.ok()) << s.error().description.toStdString();
+}
+
 QString planOf(const Connection &c, const Ran &statement)
 {
     const bool server = Sql::isServer(c.db());

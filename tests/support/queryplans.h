@@ -26,6 +26,11 @@ Ran statementHolding(const QList<Ran> &ran, const QString &part);
 // The same statement with its values written out in its text, as literals, and none bound.
 Ran writtenOut(const Ran &statement);
 
+// Gives SQLite's planner the statistics ANALYZE wrote for the benchmark fleet's tables (5,000
+// units, 200,000 posted lines, 600 work orders), so that a plan is the one an office's database
+// gets rather than that of the tests' few rows. SQLite only.
+void useFleetStatistics(const Connection &c);
+
 // What the engine makes of a statement with its values: on SQLite EXPLAIN QUERY PLAN's steps, one
 // a line; on PostgreSQL EXPLAIN's lines.
 QString planOf(const Connection &c, const Ran &statement);

@@ -670,6 +670,7 @@ TEST_F(WorkOrderLogic, ListsKeepThePlansOfTheirValuesWrittenOut)
          "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, ServiceUsedID, "
          "NextScheduledDate, CrewID) VALUES (600, 60, 0, '2026-03-10', 11), (610, 61, 4, "
          "'2026-03-10', 12)");
+    QueryPlans::useFleetStatistics(gcnMain);
     const ReportStatement printed = ReportPreview::workorderPrintStatement({60});
     const ReportStatement posted = ReportPreview::workorderHistoryStatement({60}, false);
     const struct
