@@ -105,7 +105,7 @@ void appendJsonValue(QString &json, const QVariant &item)
 }
 
 // The items as one JSON array, written directly (a thousand part numbers through QJsonArray took
-// a third of a receiving save's time beside SQLite).
+// a tenth of a receiving save's time).
 QString jsonOf(const QVariantList &items)
 {
     QString json;
