@@ -546,7 +546,7 @@ Report backupDatabase(const QString &targetPath)
             result = failed(*failure);
         result = reopenConnections(result);
     }
-    // The backup a damaged database's message names as the way back (DbFiles::newestKnownBackup).
+    // The backup a damaged database's message names as a way back (DbFiles::damagedMessage).
     if (result.outcome == Outcome::Done)
         SetRegistryValue(QLatin1String(DbFiles::kLastBackupValue),
                          QFileInfo(targetPath).absoluteFilePath());
@@ -573,6 +573,18 @@ bool IsValidFile(const QString &path)
     const QString indicator = scratchPath("check.indicator-check");
     const TemporaryFiles scratch({indicator});
     return BackupImport::check(path, indicator).verdict == BackupImport::Verdict::Imported;
+}
+
+void checkWaysBackAsRestoreDoes()
+{
+    DbFiles::setWayBackChecks({IsValidFile, [](const QString &main, const QString &indicator) {
+                                   const auto restores = [](const QString &copy, DbFile kind) {
+                                       return BackupImport::checkDatabaseFile(copy, kind).verdict ==
+                                              BackupImport::Verdict::Imported;
+                                   };
+                                   return restores(main, DbFile::Main) &&
+                                          restores(indicator, DbFile::Indicator);
+                               }});
 }
 
 std::optional<DbFiles::Failure> writeServerStartupCopy(const DatabaseSettings &server,

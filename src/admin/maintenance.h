@@ -62,6 +62,10 @@ Report restoreDatabase(const QString &backupPath);
 QString restoredMessage(const Report &done);
 // Whether the file is a backup that restoreDatabase would accept.
 bool IsValidFile(const QString &path);
+// Has a damaged file's message name only the copies that would restore, checked as their restore
+// checks them (DbFiles::WayBackChecks): a backup file as IsValidFile, start-up copies each as a
+// backup's file. The program and the tests install it as they start.
+void checkWaysBackAsRestoreDoes();
 
 // Moves a SQLite installation's two files into the server database of a PostgreSQL
 // installation: they are copied (each must be a sound database of the program) into one backup
