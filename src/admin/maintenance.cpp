@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -628,6 +629,62 @@ bool IsValidFile(const QString &path)
     const QString indicator = scratchPath("check.indicator-check");
     const TemporaryFiles scratch({indicator});
     return BackupImport::check(path, indicator).verdict == BackupImport::Verdict::Imported;
+}
+
+namespace {
+
+// The other half of a pair of start-up copies ("Harvenlode1609.db" beside
+// "Harvenlode-indicator1609.db"); empty for a file not named as one.
+QString otherHalf(const QFileInfo &copy, DbFile kind)
+{
+    const QString main = QLatin1String(DataRoot::kMainDbName);
+    const QString indicator = QLatin1String(DataRoot::kIndicatorDbName);
+    const QRegularExpression named(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(kind == DbFile::Main ? main : indicator) +
+        QStringLiteral("(\\d*)") + QRegularExpression::escape(QLatin1String(DataRoot::kDbSuffix))));
+    const auto match = named.match(copy.fileName());
+    if (!match.hasMatch())
+        return {};
+    return copy.dir().filePath((kind == DbFile::Main ? indicator : main) + match.captured(1) +
+                               QLatin1String(DataRoot::kDbSuffix));
+}
+
+} // namespace
+
+std::optional<QString> databaseCopyMessage(const QString &path)
+{
+    for (const DbFile kind : {DbFile::Main, DbFile::Indicator}) {
+        if (BackupImport::checkDatabaseFile(path, kind).verdict != BackupImport::Verdict::Imported)
+            continue;
+        const QFileInfo copy(path);
+        const QString live =
+            kind == DbFile::Main ? DataRoot::mainDbPath() : DataRoot::indicatorDbPath();
+        const QString other =
+            kind == DbFile::Main ? DataRoot::indicatorDbPath() : DataRoot::mainDbPath();
+        const QString half = otherHalf(copy, kind);
+        const QString pair =
+            QFileInfo(half).isFile()
+                ? QStringLiteral("\"%1\" over \"%2\" and \"%3\" over \"%4\"")
+                      .arg(QDir::toNativeSeparators(path),
+                           QDir::toNativeSeparators(live),
+                           QDir::toNativeSeparators(half),
+                           QDir::toNativeSeparators(other))
+                : QStringLiteral("\"%1\" over \"%2\", and the copy of \"%3\" made with it "
+                                 "over that file")
+                      .arg(QDir::toNativeSeparators(path),
+                           QDir::toNativeSeparators(live),
+                           QDir::toNativeSeparators(other));
+        return QStringLiteral("\"%1\" is no backup: it is a copy of the database file \"%2\" "
+                              "alone, as Harvenlode makes one at each start in \"%3\". Such a "
+                              "copy is not restored but put back by hand, with the copy of the "
+                              "other database file made at the same time: close Harvenlode and "
+                              "copy %4. Nothing was changed.")
+            .arg(QDir::toNativeSeparators(path),
+                 QFileInfo(live).fileName(),
+                 QDir::toNativeSeparators(DataRoot::path(DataRoot::kBackupFolder)),
+                 pair);
+    }
+    return std::nullopt;
 }
 
 void checkWaysBackAsRestoreDoes()

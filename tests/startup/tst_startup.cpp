@@ -1670,6 +1670,32 @@ TEST_F(StartupTest, ADamagedFileNamesOnlyCopiesThatRestoreTheNewestFirst)
     }
 }
 
+// A start-up copy given to the restore command is no backup: the command says what it is and
+// how the pair it belongs to is put back, and changes nothing.
+TEST_F(StartupTest, AStartupCopyGivenToTheRestoreCommandIsToldHowItIsPutBack)
+{
+    SKIP_ON_SERVER("the start-up copies of SQLite's files");
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    closeDatabase();
+    const QString copies[] = {DbFiles::startupCopyPath(DbFile::Main),
+                              DbFiles::startupCopyPath(DbFile::Indicator)};
+    const QString live[] = {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()};
+    const QByteArray before = bytesOf(live[0]);
+    for (int half = 0; half < 2; ++half) {
+        SCOPED_TRACE(copies[half].toStdString());
+        const QString told = restoreBackupInstallation(copies[half], nullptr);
+        EXPECT_TRUE(told.contains("is no backup: it is a copy of the database file \"" +
+                                  QFileInfo(live[half]).fileName() + '"'))
+            << told.toStdString();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(told.contains('"' + copies[i] + "\" over \"" + live[i] + '"'))
+                << told.toStdString();
+        }
+        EXPECT_EQ(bytesOf(live[0]), before) << "nothing was changed";
+    }
+}
+
 // A database file taken away (moved aside by hand, say): the start names the restore that works
 // without the program, which puts the backup in place of both files and keeps the one left aside.
 TEST_F(StartupTest, AMissingDatabaseFileIsToldWithTheRestoreThatBringsTheBackupBack)
