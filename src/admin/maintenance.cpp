@@ -653,6 +653,8 @@ QString otherHalf(const QFileInfo &copy, DbFile kind)
 
 std::optional<QString> databaseCopyMessage(const QString &path)
 {
+    if (isLiveDatabaseFile(path))
+        return std::nullopt;
     for (const DbFile kind : {DbFile::Main, DbFile::Indicator}) {
         if (BackupImport::checkDatabaseFile(path, kind).verdict != BackupImport::Verdict::Imported)
             continue;

@@ -62,7 +62,7 @@ Report restoreDatabase(const QString &backupPath);
 QString restoredMessage(const Report &done);
 // What a file restoreDatabase refused as no backup is, when it is a copy of one database file of
 // the program (a start-up copy, say): that such a copy is put back by hand with its other half,
-// not restored, and how. None for any other file.
+// not restored, and how. None for any other file, a live database file included.
 std::optional<QString> databaseCopyMessage(const QString &path);
 // Whether the file is a backup that restoreDatabase would accept.
 bool IsValidFile(const QString &path);

@@ -253,3 +253,68 @@ TEST_F(UpgradeTest, ATableOfAnotherShapeInTheWayOfAStepIsSetAsideAndToldOnce)
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('|').toStdString();
     closeDatabase();
 }
+
+// A table that a step makes with a plain CREATE TABLE already stands in the database before the
+// step (made by hand, or by a build between releases): the step's work is done all the same at the
+// next start. One of another shape is set aside with its rows and told once; one of the step's
+// own shape is the program's and keeps its rows.
+TEST_F(UpgradeTest, ATableAStepMakesThatAlreadyStandsIsSetAsideOrKept)
+{
+    const struct
+    {
+        const char *what;
+        int before; // the version before the step that makes the table
+        QString table;
+        QString columns;
+        QString row;
+        QString setAsideAs; // empty: kept
+    } cases[] = {
+        {"step 0017's lines aside, of another shape",
+         16,
+         "tblWoServiceUsedAside",
+         "(Note TEXT, Amount INTEGER)",
+         "(Note, Amount) VALUES ('mine', 3)",
+         "tblWoServiceUsedAside_SetAside"},
+        {"step 0017's part lines aside, of the step's shape",
+         16,
+         "tblWoPartUsedAside",
+         "(ServiceUsedID INTEGER, PartID TEXT, QuantityRequired REAL, QuantityUsed REAL, "
+         "Price REAL, Used INTEGER, SupplierID INTEGER, RowVersion INTEGER, Told INTEGER)",
+         "(ServiceUsedID, PartID, Told) VALUES (9, 'mine', 1)",
+         {}},
+        {"step 0014's later copies, of another shape",
+         13,
+         "tblServiceHistoryDuplicate",
+         "(Note TEXT, Amount INTEGER)",
+         "(Note, Amount) VALUES ('mine', 3)",
+         "tblServiceHistoryDuplicate_SetAside"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(c.before));
+        exec(QStringLiteral("CREATE TABLE %1 %2").arg(c.table, c.columns));
+        exec(QStringLiteral("INSERT INTO %1 %2").arg(c.table, c.row));
+        gcnMain.close();
+        gcnIndicator.close();
+
+        ASSERT_EQ(Main(quietHooks()), StartupOutcome::Running)
+            << prompts().texts().join('|').toStdString();
+        StartupCopy::finish();
+        EXPECT_FALSE(gblnDBUpdateFailed);
+        EXPECT_EQ(schemaVersion(), latestVersion());
+        const QString kept = c.setAsideAs.isEmpty() ? c.table : c.setAsideAs;
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1").arg(kept)).toInt(), 1)
+            << "kept with its row";
+        if (c.setAsideAs.isEmpty()) {
+            EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('|').toStdString();
+        } else {
+            EXPECT_EQ(prompts().texts().size(), 1) << prompts().texts().join('|').toStdString();
+            EXPECT_TRUE(prompts().texts().value(0).contains(c.table + ", kept as " + kept));
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1").arg(c.table)).toInt(), 0)
+                << "the table the program needs";
+        }
+        EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('|').toStdString();
+        prompts().clear();
+        closeDatabase();
+    }
+}
