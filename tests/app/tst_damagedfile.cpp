@@ -32,23 +32,6 @@ void exec(const QString &sql, const QVariantList &binds = {})
     ASSERT_TRUE(r.ok()) << sql.toStdString() << ": " << r.error().description.toStdString();
 }
 
-StartupHooks quietHooks()
-{
-    StartupHooks hooks;
-    hooks.checkForUpdate = [] {
-        return false;
-    };
-    hooks.acquireSingleInstance = [] {
-        return true;
-    };
-    hooks.showLoginForm = [] {
-        return true;
-    };
-    hooks.showMainWindow = [] {
-    };
-    return hooks;
-}
-
 // What the user was told and reported since the last look.
 struct Told
 {

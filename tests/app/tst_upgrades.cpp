@@ -42,23 +42,6 @@ QList<EarlierState> earlierStates()
     return states;
 }
 
-StartupHooks quietHooks()
-{
-    StartupHooks hooks;
-    hooks.checkForUpdate = [] {
-        return false;
-    };
-    hooks.acquireSingleInstance = [] {
-        return true;
-    };
-    hooks.showLoginForm = [] {
-        return true;
-    };
-    hooks.showMainWindow = [] {
-    };
-    return hooks;
-}
-
 QVariant value(const QString &sql)
 {
     const auto read = Sql::selectValue(gcnMain.db(), sql);
@@ -148,6 +131,19 @@ protected:
         return UpdateDatabase(true);
     }
 
+    // The program started on the database as it stands (its connections closed first): the
+    // update brings it to this release.
+    void startBringsItUpToDate()
+    {
+        gcnMain.close();
+        gcnIndicator.close();
+        ASSERT_EQ(Main(quietHooks()), StartupOutcome::Running)
+            << prompts().texts().join('|').toStdString();
+        StartupCopy::finish();
+        EXPECT_FALSE(gblnDBUpdateFailed);
+        EXPECT_EQ(schemaVersion(), latestVersion());
+    }
+
     // Makes a backup of the database at `path` as Make a BackUp does.
     static void backUp(const QString &path)
     {
@@ -217,14 +213,7 @@ TEST_F(UpgradeTest, ATableOfAnotherShapeInTheWayOfAStepIsSetAsideAndToldOnce)
         QStringLiteral("INSERT INTO tblServiceHistoryDuplicate (Note, Amount) VALUES ('mine', 3)"));
     const QString earlier = folder + QStringLiteral("/earlier.db");
     ASSERT_NO_FATAL_FAILURE(backUp(earlier));
-    gcnMain.close();
-    gcnIndicator.close();
-
-    ASSERT_EQ(Main(quietHooks()), StartupOutcome::Running)
-        << prompts().texts().join('|').toStdString();
-    StartupCopy::finish();
-    EXPECT_FALSE(gblnDBUpdateFailed);
-    EXPECT_EQ(schemaVersion(), latestVersion());
+    ASSERT_NO_FATAL_FAILURE(startBringsItUpToDate());
     ASSERT_EQ(prompts().texts().size(), 1) << prompts().texts().join('|').toStdString();
     EXPECT_TRUE(prompts().texts().first().contains(
         "tblServiceHistoryDuplicate, kept as tblServiceHistoryDuplicate_SetAside"))
@@ -294,14 +283,7 @@ TEST_F(UpgradeTest, ATableAStepMakesThatAlreadyStandsIsSetAsideOrKept)
         ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(c.before));
         exec(QStringLiteral("CREATE TABLE %1 %2").arg(c.table, c.columns));
         exec(QStringLiteral("INSERT INTO %1 %2").arg(c.table, c.row));
-        gcnMain.close();
-        gcnIndicator.close();
-
-        ASSERT_EQ(Main(quietHooks()), StartupOutcome::Running)
-            << prompts().texts().join('|').toStdString();
-        StartupCopy::finish();
-        EXPECT_FALSE(gblnDBUpdateFailed);
-        EXPECT_EQ(schemaVersion(), latestVersion());
+        ASSERT_NO_FATAL_FAILURE(startBringsItUpToDate());
         const QString kept = c.setAsideAs.isEmpty() ? c.table : c.setAsideAs;
         EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1").arg(kept)).toInt(), 1)
             << "kept with its row";

@@ -154,23 +154,6 @@ QStringList leftovers()
     return found;
 }
 
-StartupHooks quietHooks()
-{
-    StartupHooks h;
-    h.checkForUpdate = [] {
-        return false;
-    };
-    h.acquireSingleInstance = [] {
-        return true;
-    };
-    h.showLoginForm = [] {
-        return true;
-    };
-    h.showMainWindow = [] {
-    };
-    return h;
-}
-
 bool intact(const QSqlDatabase &db, const char *schema)
 {
     return Sql::selectValue(db,
