@@ -445,6 +445,15 @@ Outcome check(const QString &backup, const QString &scratchIndicator, Pages page
     return {v.value(), {0, {}}};
 }
 
+Outcome checkDatabaseFile(const QString &path, DbFile kind)
+{
+    int version = 0;
+    const auto v = checkFile(path, kind, Pages::Checked, version);
+    if (!v)
+        return {Verdict::Failed, failureOf(v.error())};
+    return {v.value(), {0, {}}};
+}
+
 Outcome import(const QString &backup,
                const QString &scratchIndicator,
                const QString &newMain,

@@ -55,6 +55,11 @@ enum class Pages { Checked, Trusted };
 // not run (the file could not be read, the scratch file not written), with why in `failure`.
 Outcome check(const QString &backup, const QString &scratchIndicator, Pages pages = Pages::Checked);
 
+// The checks of one database file of the program as a backup's files are checked (its pages, our
+// application id, a version the program knows, every table the program needs), for a file that is
+// put back as it is rather than restored: a start-up copy. Imported when it passes.
+Outcome checkDatabaseFile(const QString &path, DbFile kind);
+
 // Whether the file is a database file exactly as long as its header says: the page size times
 // the page count that SQLite keeps in the file's first hundred bytes, where SQLite itself takes
 // the count from there (a count of zero, or one written before the file's last change, SQLite

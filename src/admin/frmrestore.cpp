@@ -114,7 +114,8 @@ void frmRestore::cmdRestore_Click()
         prompter().inform(QStringLiteral("Invalid Path Selected"), Prompter::Icon::None);
         break;
     case Maintenance::Outcome::NotABackup:
-        prompter().inform(QStringLiteral("Backup file is corrupt or not valid"),
+        prompter().inform(Maintenance::databaseCopyMessage(path).value_or(
+                              QStringLiteral("Backup file is corrupt or not valid")),
                           Prompter::Icon::None);
         break;
     case Maintenance::Outcome::NewerBackup:

@@ -13,6 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -277,21 +281,66 @@ std::optional<DbFiles::Failure> writeBackup(const QString &target)
     return failure;
 }
 
-// A byte copy that ticks as it goes (a backup may be hundreds of megabytes).
+// The number reported for a disk that has no room left.
+constexpr int kDiskFull = 61;
+
+// Why writing `to` failed (errno `error`): a full disk in the office's words.
+DbFiles::Failure writeFailure(const QString &to, int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return {kDiskFull,
+                QStringLiteral("The disk is full: \"%1\" could not be written. Make room on the "
+                               "disk and try again.")
+                    .arg(QDir::toNativeSeparators(to))};
+    return {
+        75,
+        QStringLiteral("Path/File access error (%1)").arg(QString::fromLocal8Bit(strerror(error)))};
+}
+
+// Writes all of `bytes` to the file descriptor; errno's value for the write that failed, 0 when
+// everything was written.
+int writeAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+// A byte copy that ticks as it goes (a backup may be hundreds of megabytes). A copy that could
+// not be written whole (a full disk) is removed.
 std::optional<DbFiles::Failure> copyFile(const QString &from, const QString &to)
 {
     QFile in(from);
-    QFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!in.open(QIODevice::ReadOnly))
         return DbFiles::Failure{75, QStringLiteral("Path/File access error")};
+    const int out =
+        ::open(QFile::encodeName(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0)
+        return writeFailure(to, errno);
+    int error = 0;
     QByteArray chunk;
-    while (!(chunk = in.read(4 << 20)).isEmpty()) {
-        if (out.write(chunk) != chunk.size())
-            return DbFiles::Failure{75, out.errorString()};
+    while (!error && !(chunk = in.read(4 << 20)).isEmpty()) {
+        error = writeAll(out, chunk);
         WorkTick::tick();
     }
-    if (in.error() != QFileDevice::NoError)
+    if (!error && ::fsync(out) != 0)
+        error = errno;
+    if (::close(out) != 0 && !error)
+        error = errno;
+    if (error) {
+        QFile::remove(to);
+        return writeFailure(to, error);
+    }
+    if (in.error() != QFileDevice::NoError) {
+        QFile::remove(to);
         return DbFiles::Failure{75, in.errorString()};
+    }
     return std::nullopt;
 }
 
@@ -344,20 +393,27 @@ Report refusal(BackupImport::Verdict verdict)
 }
 
 // Byte copies of the live files and their journals, as they are, into `folder`: no check reads
-// them, so damage and all is kept for whoever looks into it later.
+// them, so damage and all is kept for whoever looks into it later. Kept whole or not at all: a
+// copy that fails (a full disk) takes the copies made before it with it, and the folder when it
+// is left empty.
 std::optional<DbFiles::Failure> keepAsTheyAre(const QString &folder)
 {
     if (!QDir().mkpath(folder))
         return DbFiles::Failure{75, QStringLiteral("Path/File access error: \"%1\"").arg(folder)};
+    QStringList kept;
     for (const QString &live : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
         for (const char *companion : {"", "-wal", "-journal"}) {
             const QString file = live + QLatin1String(companion);
             if (!QFileInfo(file).isFile())
                 continue;
             const QString copy = folder + QLatin1Char('/') + QFileInfo(file).fileName();
-            if (auto failure = copyFile(file, copy))
+            if (auto failure = copyFile(file, copy)) {
+                for (const QString &made : std::as_const(kept))
+                    QFile::remove(made);
+                QDir().rmdir(folder);
                 return failure;
-            DbFiles::syncFile(copy);
+            }
+            kept << copy;
         }
     }
     DbFiles::syncFolder(folder);
@@ -546,7 +602,7 @@ Report backupDatabase(const QString &targetPath)
             result = failed(*failure);
         result = reopenConnections(result);
     }
-    // The backup a damaged database's message names as the way back (DbFiles::newestKnownBackup).
+    // The backup a damaged database's message names as a way back (DbFiles::damagedMessage).
     if (result.outcome == Outcome::Done)
         SetRegistryValue(QLatin1String(DbFiles::kLastBackupValue),
                          QFileInfo(targetPath).absoluteFilePath());
@@ -573,6 +629,76 @@ bool IsValidFile(const QString &path)
     const QString indicator = scratchPath("check.indicator-check");
     const TemporaryFiles scratch({indicator});
     return BackupImport::check(path, indicator).verdict == BackupImport::Verdict::Imported;
+}
+
+namespace {
+
+// The other half of a pair of start-up copies ("Harvenlode1609.db" beside
+// "Harvenlode-indicator1609.db"); empty for a file not named as one.
+QString otherHalf(const QFileInfo &copy, DbFile kind)
+{
+    const QString main = QLatin1String(DataRoot::kMainDbName);
+    const QString indicator = QLatin1String(DataRoot::kIndicatorDbName);
+    const QRegularExpression named(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(kind == DbFile::Main ? main : indicator) +
+        QStringLiteral("(\\d*)") + QRegularExpression::escape(QLatin1String(DataRoot::kDbSuffix))));
+    const auto match = named.match(copy.fileName());
+    if (!match.hasMatch())
+        return {};
+    return copy.dir().filePath((kind == DbFile::Main ? indicator : main) + match.captured(1) +
+                               QLatin1String(DataRoot::kDbSuffix));
+}
+
+} // namespace
+
+std::optional<QString> databaseCopyMessage(const QString &path)
+{
+    if (isLiveDatabaseFile(path))
+        return std::nullopt;
+    for (const DbFile kind : {DbFile::Main, DbFile::Indicator}) {
+        if (BackupImport::checkDatabaseFile(path, kind).verdict != BackupImport::Verdict::Imported)
+            continue;
+        const QFileInfo copy(path);
+        const QString live =
+            kind == DbFile::Main ? DataRoot::mainDbPath() : DataRoot::indicatorDbPath();
+        const QString other =
+            kind == DbFile::Main ? DataRoot::indicatorDbPath() : DataRoot::mainDbPath();
+        const QString half = otherHalf(copy, kind);
+        const QString pair =
+            QFileInfo(half).isFile()
+                ? QStringLiteral("\"%1\" over \"%2\" and \"%3\" over \"%4\"")
+                      .arg(QDir::toNativeSeparators(path),
+                           QDir::toNativeSeparators(live),
+                           QDir::toNativeSeparators(half),
+                           QDir::toNativeSeparators(other))
+                : QStringLiteral("\"%1\" over \"%2\", and the copy of \"%3\" made with it "
+                                 "over that file")
+                      .arg(QDir::toNativeSeparators(path),
+                           QDir::toNativeSeparators(live),
+                           QDir::toNativeSeparators(other));
+        return QStringLiteral("\"%1\" is no backup: it is a copy of the database file \"%2\" "
+                              "alone, as Harvenlode makes one at each start in \"%3\". Such a "
+                              "copy is not restored but put back by hand, with the copy of the "
+                              "other database file made at the same time: close Harvenlode and "
+                              "copy %4. Nothing was changed.")
+            .arg(QDir::toNativeSeparators(path),
+                 QFileInfo(live).fileName(),
+                 QDir::toNativeSeparators(DataRoot::path(DataRoot::kBackupFolder)),
+                 pair);
+    }
+    return std::nullopt;
+}
+
+void checkWaysBackAsRestoreDoes()
+{
+    DbFiles::setWayBackChecks({IsValidFile, [](const QString &main, const QString &indicator) {
+                                   const auto restores = [](const QString &copy, DbFile kind) {
+                                       return BackupImport::checkDatabaseFile(copy, kind).verdict ==
+                                              BackupImport::Verdict::Imported;
+                                   };
+                                   return restores(main, DbFile::Main) &&
+                                          restores(indicator, DbFile::Indicator);
+                               }});
 }
 
 std::optional<DbFiles::Failure> writeServerStartupCopy(const DatabaseSettings &server,

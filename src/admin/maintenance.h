@@ -60,8 +60,16 @@ QString missingFolderMessage(const QString &folder);
 Report restoreDatabase(const QString &backupPath);
 // What a restore that is done says: where the database it replaced is kept.
 QString restoredMessage(const Report &done);
+// What a file restoreDatabase refused as no backup is, when it is a copy of one database file of
+// the program (a start-up copy, say): that such a copy is put back by hand with its other half,
+// not restored, and how. None for any other file, a live database file included.
+std::optional<QString> databaseCopyMessage(const QString &path);
 // Whether the file is a backup that restoreDatabase would accept.
 bool IsValidFile(const QString &path);
+// Has a damaged file's message name only the copies that would restore, checked as their restore
+// checks them (DbFiles::WayBackChecks): a backup file as IsValidFile, start-up copies each as a
+// backup's file. The program and the tests install it as they start.
+void checkWaysBackAsRestoreDoes();
 
 // Moves a SQLite installation's two files into the server database of a PostgreSQL
 // installation: they are copied (each must be a sound database of the program) into one backup

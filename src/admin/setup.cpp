@@ -249,8 +249,9 @@ QString restoreBackupInstallation(const QString &backup, QString *told)
     case Maintenance::Outcome::InvalidPath:
         return QStringLiteral("Invalid Path Selected: \"%1\"").arg(backup);
     case Maintenance::Outcome::NotABackup:
-        return QStringLiteral("Backup file is corrupt or not valid: \"%1\". Nothing was changed.")
-            .arg(backup);
+        return Maintenance::databaseCopyMessage(backup).value_or(
+            QStringLiteral("Backup file is corrupt or not valid: \"%1\". Nothing was changed.")
+                .arg(backup));
     case Maintenance::Outcome::NewerBackup:
         return QStringLiteral("This backup was made by a newer release of Harvenlode; this "
                               "release cannot restore it. Nothing was changed.");

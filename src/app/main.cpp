@@ -1,4 +1,5 @@
 #include "admin/frmlogin.h"
+#include "admin/maintenance.h"
 #include "admin/updatecheck.h"
 #include "app/programwiring.h"
 #include "core/allocator.h"
@@ -25,6 +26,7 @@ int main(int argc, char **argv)
     setErrorReportWindow(
         [](const ErrorReport &report) { frmSendEmail::ShowErrorReportDetails(report); });
     installProgramScreens();
+    Maintenance::checkWaysBackAsRestoreDoes();
 
     std::unique_ptr<frmMainScreen> mainWindow;
     StartupHooks hooks;

@@ -105,9 +105,12 @@ Status Connection::openDriver()
 }
 
 // A failure to read a database file, naming the file: with two files, SQLite's own words ("file
-// is not a database") do not say which one.
+// is not a database") do not say which one. Damage met in a live file is told by its own message,
+// which names the file.
 static SqlError aboutFile(SqlError error, const QString &path)
 {
+    if (error.number == SQLITE_CORRUPT)
+        return error;
     error.description = QStringLiteral("The file \"%1\" could not be read as a database: %2")
                             .arg(QDir::toNativeSeparators(path), error.description);
     return error;

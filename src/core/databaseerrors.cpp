@@ -130,25 +130,34 @@ std::optional<SqlError> refusedAsDamaged(sqlite3 *handle, const QString &sql)
     return SqlError{SQLITE_CORRUPT, DbFiles::damagedMessage(path), sql};
 }
 
-// Whether the handle's file is one of the two live database files.
-bool onLiveFile(sqlite3 *handle)
+// The live database files the handle has open: its own file and any it attached.
+QStringList liveFilesOf(sqlite3 *handle)
 {
-    const QString file =
-        QFileInfo(QString::fromUtf8(sqlite3_db_filename(handle, "main"))).canonicalFilePath();
-    return !file.isEmpty() && (file == QFileInfo(DataRoot::mainDbPath()).canonicalFilePath() ||
-                               file == QFileInfo(DataRoot::indicatorDbPath()).canonicalFilePath());
+    QStringList live;
+    for (int i = 0; const char *name = sqlite3_db_name(handle, i); ++i) {
+        const QString file =
+            QFileInfo(QString::fromUtf8(sqlite3_db_filename(handle, name))).canonicalFilePath();
+        for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
+            if (!file.isEmpty() && file == QFileInfo(path).canonicalFilePath())
+                live << path;
+        }
+    }
+    return live;
 }
 
-// A statement on a live file that met the damage a check has already found there: told as that
-// damage and the way out, as a refused commit is, never in SQLite's bare words.
-std::optional<SqlError> metKnownDamage(sqlite3 *handle, const QString &sql)
+// A statement on a live file that SQLite answered with damage (`code`: the file is malformed, or
+// no database at all): the damage becomes known as a check's finding does (DbFiles::damageMet),
+// so nothing more is written into the file, and it is told as that damage and the way out, never
+// in SQLite's bare words.
+std::optional<SqlError> metDamage(sqlite3 *handle, int code, const QString &sql)
 {
-    if (!handle || (sqlite3_extended_errcode(handle) & 0xFF) != SQLITE_CORRUPT)
+    const int primary = code & 0xFF;
+    if (!handle || (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB))
         return std::nullopt;
-    const auto damaged = DbFiles::liveFileFoundDamaged();
-    if (!damaged || !onLiveFile(handle))
+    const QStringList live = liveFilesOf(handle);
+    if (live.isEmpty())
         return std::nullopt;
-    return SqlError{SQLITE_CORRUPT, DbFiles::damagedMessage(*damaged), sql};
+    return SqlError{SQLITE_CORRUPT, DbFiles::damagedMessage(DbFiles::damageMet(live)), sql};
 }
 
 } // namespace
@@ -160,8 +169,8 @@ SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql)
         if (auto refused = refusedAsDamaged(Sql::nativeHandle(db), sql))
             return *refused;
     }
-    if (!Sql::isServer(db) && (e.nativeErrorCode().toInt() & 0xFF) == SQLITE_CORRUPT) {
-        if (auto damaged = metKnownDamage(Sql::nativeHandle(db), sql))
+    if (!Sql::isServer(db)) {
+        if (auto damaged = metDamage(Sql::nativeHandle(db), e.nativeErrorCode().toInt(), sql))
             return *damaged;
     }
     return told(
@@ -255,7 +264,7 @@ SqlError nativeError(sqlite3 *handle, const QString &sql)
 {
     if (auto refused = refusedAsDamaged(handle, sql))
         return *refused;
-    if (auto damaged = metKnownDamage(handle, sql))
+    if (auto damaged = metDamage(handle, sqlite3_extended_errcode(handle), sql))
         return *damaged;
     return SqlError{
         sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), sql};

@@ -488,7 +488,8 @@ void noteDamagedLiveFile(const QString &path)
 {
     if (const auto identity = identityOf(path)) {
         const QMutexLocker lock(&damagedFilesMutex);
-        damagedFiles.append({path, *identity});
+        if (!damagedFiles.contains(std::pair{path, *identity}))
+            damagedFiles.append({path, *identity});
     }
     ++liveFilesDamaged;
 }
@@ -579,6 +580,20 @@ std::optional<QString> liveFileFoundDamaged()
             return path;
     }
     return std::nullopt;
+}
+
+QString damageMet(const QStringList &files)
+{
+    if (const auto known = liveFileFoundDamaged())
+        return *known;
+    QString damaged = files.value(0);
+    if (files.size() > 1) {
+        const auto indicator = inspect(DataRoot::indicatorDbPath(), DbFile::Indicator);
+        damaged = indicator && indicator.value() == FileState::Damaged ? DataRoot::indicatorDbPath()
+                                                                       : DataRoot::mainDbPath();
+    }
+    noteDamagedLiveFile(damaged);
+    return damaged;
 }
 
 Failure failureOf(FileState state, const QString &path)
@@ -860,6 +875,23 @@ void removeLeftovers()
         }
     }
     QDir(dataFolder() + QStringLiteral("/setup.tmp")).removeRecursively();
+}
+
+QString fileStamp(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("-");
+    return QStringLiteral("%1:%2:%3:%4.%5:%6.%7")
+        .arg(st.st_dev)
+        .arg(st.st_ino)
+        .arg(st.st_size)
+        .arg(st.st_mtim.tv_sec)
+        .arg(st.st_mtim.tv_nsec)
+        .arg(st.st_ctim.tv_sec)
+        .arg(st.st_ctim.tv_nsec);
 }
 
 bool syncFile(const QString &path)

@@ -48,6 +48,12 @@ int liveFilesFoundDamaged();
 bool foundDamaged(const QString &path);
 // The first of the two live files that foundDamaged.
 std::optional<QString> liveFileFoundDamaged();
+// A statement of a connection on live files (`files`, those it has open) that SQLite answered
+// with damage: the damage becomes known as a check's finding does (foundDamaged), so the live
+// connections refuse every commit from now on and the program's end vouches for nothing. With
+// both files open, the small indicator file is checked whole, and the main file is the damaged
+// one unless the indicator file is. The file known damaged (one found before, if any).
+QString damageMet(const QStringList &files);
 // The failure that stands for a state other than Sound.
 Failure failureOf(FileState state, const QString &path);
 // Why a file is not a sound database of that kind: failureOf its state (a damaged file gives
@@ -58,33 +64,31 @@ std::optional<Failure> unsound(const QString &path, DbFile kind);
 // ("Harvenlode1609.db" for 1.6.0.9).
 QString startupCopyPath(DbFile kind);
 
-// The newest pair of start-up copies in Data/Backup, of whichever release made them
-// ("Harvenlode1000.db" beside "Harvenlode-indicator1000.db"), and when the main copy was made.
-struct StartupCopies
-{
-    QString main;
-    QString indicator;
-    QDateTime made;
-};
-std::optional<StartupCopies> newestStartupCopies();
-
-// The newest backup file the program knows of that still exists: the last one Make a BackUp
-// wrote (its path kept in the settings file under kLastBackupValue) or a copy a compaction kept.
-struct KnownBackup
-{
-    QString path;
-    QDateTime made;
-};
-std::optional<KnownBackup> newestKnownBackup();
+// The value of the settings file that holds the path of the last backup Make a BackUp wrote.
 inline constexpr const char *kLastBackupValue = "LASTBACKUP";
+
+// How the copies a damaged file's message names as ways back are checked first, each as its own
+// restore would take it: a backup file (the last one Make a BackUp wrote, a compaction's dated
+// copy) as Restore a BackUp checks it, a pair of start-up copies as each file of a backup is
+// checked. The admin module knows those checks and installs them
+// (Maintenance::checkWaysBackAsRestoreDoes); until then every copy that exists is named. What a
+// check found of a file is kept while the file is as it was (device, inode, size, times).
+struct WayBackChecks
+{
+    std::function<bool(const QString &backup)> backup;
+    std::function<bool(const QString &main, const QString &indicator)> copies;
+};
+void setWayBackChecks(WayBackChecks checks);
 
 // Where a damaged live file is told: at the start that refuses it (the program ends there), or
 // while the program is open (it stays open and saves nothing more).
 enum class DamageTold { AtStart, WhileOpen };
 // What the user is told about a damaged database file: which one, what the program does now and
-// the way back: the newest start-up copies and the newest known backup, each with when it was
-// made and how it is put back, the newer first; without a known backup, how a backup of the
-// office's own is restored. Names only files that exist.
+// the way back, the copies that would restore (WayBackChecks), each with when it was made, to the
+// second, and how it is put back, the newest first: the newest sound pair of start-up copies, the
+// last backup Make a BackUp wrote when it is sound, and a compaction's dated copy when it is
+// newer than that backup and sound; without a backup, how a backup of the office's own is
+// restored.
 QString damagedMessage(const QString &path, DamageTold when = DamageTold::WhileOpen);
 // The command that restores a backup without the program's main window: harvenlode-setup with
 // kRestoreBackupOption and the backup file.
@@ -153,6 +157,12 @@ std::optional<Failure> checkpoint(const QString &path);
 // Data/Backup and the per-user folder (never a live file, never a file of a pending intent).
 // Call while holding the data root exclusively.
 void removeLeftovers();
+
+// A file as the file system records it: device, inode, size, times of last write and of status
+// change (to the nanosecond); "-" for no file. A write changes the size or the time of last
+// write and always the time of status change, which no program can set back; a file put in
+// place by a rename (a restore, a compaction, a copy) has another inode.
+QString fileStamp(const QString &path);
 
 // Flushes a file, or a folder's entries (after a rename), to disk.
 bool syncFile(const QString &path);

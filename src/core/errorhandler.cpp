@@ -50,18 +50,25 @@ QString oneLine(QString text)
         .replace(QLatin1Char('\r'), QLatin1String(" | "));
 }
 // A failure that comes from the office's circumstances, not from a fault of the program: a live
-// file a check found damaged, or another workstation's change of the tables under a save. Its
-// text says what to do, so it is told in a plain message, never as an error report.
-std::optional<QString> plainMessageFor(const ErrorReport &report)
+// file found damaged, or another workstation's change of the tables under a save. Its text says
+// what to do, so it is told in a plain message, never as an error report. A damaged file is also
+// kept in the error log, once in each action it refuses, for whoever looks into it later.
+struct PlainMessage
+{
+    QString text;
+    bool logged = false;
+};
+
+std::optional<PlainMessage> plainMessageFor(const ErrorReport &report)
 {
     if (report.number == TablesChanged::kNumber && report.description == TablesChanged::text())
-        return report.description;
+        return PlainMessage{report.description};
     if (report.number != SQLITE_CORRUPT)
         return std::nullopt;
     const auto damaged = DbFiles::liveFileFoundDamaged();
     if (!damaged || !report.description.contains(DbFiles::damagedMessage(*damaged)))
         return std::nullopt;
-    return DbFiles::damagedMessage(*damaged);
+    return PlainMessage{DbFiles::damagedMessage(*damaged), true};
 }
 
 // One action of the user's (a command, a click, a key) meets a damaged file at every read and
@@ -77,14 +84,15 @@ public:
             actions = new UserActions(QCoreApplication::instance());
         return *actions;
     }
-    // Tells `text` unless it was told in this action.
-    void tell(const QString &text)
+    // Tells `text` unless it was told in this action; whether it told it.
+    bool tell(const QString &text)
     {
         if (m_told.contains(text))
-            return;
+            return false;
         m_told.insert(text);
         const QScopedValueRollback telling(m_telling, true);
         prompter().inform(text, Prompter::Icon::Critical);
+        return true;
     }
 
 protected:
@@ -119,7 +127,8 @@ private:
 void showReport(const ErrorReport &report)
 {
     if (const auto plain = plainMessageFor(report)) {
-        UserActions::watch().tell(*plain);
+        if (UserActions::watch().tell(plain->text) && plain->logged)
+            writeErrorLog(report);
         return;
     }
     if (reporting()) {

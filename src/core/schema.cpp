@@ -87,15 +87,16 @@ struct MadeWhereMissing
 {
     QString table;
     QStringList columns;
+    bool operator==(const MadeWhereMissing &) const = default;
 };
 
-QList<MadeWhereMissing> madeWhereMissing(const QString &stepSql)
+// The tables the step's statements `made` make, each with its columns (a line of a table's
+// constraints, a key of several columns say, names none).
+QList<MadeWhereMissing> tablesMade(const QString &stepSql, const QRegularExpression &made)
 {
-    static const QRegularExpression made(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS (\\w+) \\((.*?)\\n\\);"),
-        QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression column(QStringLiteral("^\\s*(\\w+)\\s"),
-                                           QRegularExpression::MultilineOption);
+    static const QRegularExpression column(
+        QStringLiteral("^\\s*(?!(?:PRIMARY|UNIQUE|CHECK|FOREIGN|CONSTRAINT)\\b)(\\w+)\\s"),
+        QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
     QList<MadeWhereMissing> tables;
     for (auto it = made.globalMatch(stepSql); it.hasNext();) {
         const auto m = it.next();
@@ -105,6 +106,22 @@ QList<MadeWhereMissing> madeWhereMissing(const QString &stepSql)
         tables << table;
     }
     return tables;
+}
+
+QList<MadeWhereMissing> madeWhereMissing(const QString &stepSql)
+{
+    static const QRegularExpression made(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS (\\w+) \\((.*?)\\n\\);"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return tablesMade(stepSql, made);
+}
+
+// The tables a step makes with a plain CREATE TABLE, which fails where the table stands.
+QList<MadeWhereMissing> madeAnew(const QString &stepSql)
+{
+    static const QRegularExpression made(QStringLiteral("CREATE TABLE (\\w+) \\((.*?)\\n\\);"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    return tablesMade(stepSql, made);
 }
 
 // The columns the step that makes `table` where it is missing gives it; empty when none does.
@@ -182,12 +199,12 @@ Catalogue serverCatalogue(const QSqlDatabase &db)
         }};
 }
 
-// The first free name of "<table>_SetAside", "<table>_SetAside2", ...
-Result<QString> asideName(const Catalogue &catalogue, const QString &table)
+// The first free name of "<table>_<suffix>", "<table>_<suffix>2", ...
+Result<QString> freeName(const Catalogue &catalogue, const QString &table, const QString &suffix)
 {
     for (int n = 1;; ++n) {
         const QString name =
-            table + QStringLiteral("_SetAside") + (n == 1 ? QString() : QString::number(n));
+            table + QLatin1Char('_') + suffix + (n == 1 ? QString() : QString::number(n));
         const auto taken = catalogue.taken(name);
         if (!taken)
             return taken.error();
@@ -196,27 +213,46 @@ Result<QString> asideName(const Catalogue &catalogue, const QString &table)
     }
 }
 
-// The statements that set aside, before the step runs in the same transaction, each table the
-// step makes where it is missing that the database holds in another shape; those are added to
-// `setAside`.
-Result<QString>
+// What runs around a step in its transaction: before it, the tables in its way renamed; after
+// it, the rows of those kept moved into the tables it made.
+struct AroundStep
+{
+    QString before;
+    QString after;
+};
+
+// A table the step makes (where it is missing, or with a plain CREATE TABLE that the table's
+// being there would fail) that the database already holds. In another shape it is set aside:
+// renamed with its rows, and added to `setAside`. In the step's shape it is the program's own
+// and kept: a plain CREATE TABLE meets it under a name of the moment, and its rows then move
+// into the table the step made.
+Result<AroundStep>
 settingAside(const Catalogue &catalogue, const Step &step, QList<SetAside> &setAside)
 {
-    QString statements;
-    for (const MadeWhereMissing &made : madeWhereMissing(step.sql)) {
+    AroundStep around;
+    const QList<MadeWhereMissing> plain = madeAnew(step.sql);
+    for (const MadeWhereMissing &made : madeWhereMissing(step.sql) + plain) {
         const auto found = catalogue.columns(made.table);
         if (!found)
             return found.error();
-        if (!otherShape(found.value(), made.columns))
+        const bool kept = !found.value().isEmpty() && !otherShape(found.value(), made.columns);
+        if (found.value().isEmpty() || (kept && !plain.contains(made)))
             continue;
-        const auto name = asideName(catalogue, made.table);
+        const auto name = freeName(
+            catalogue, made.table, kept ? QStringLiteral("Kept") : QStringLiteral("SetAside"));
         if (!name)
             return name.error();
-        statements +=
+        around.before +=
             QStringLiteral("ALTER TABLE %1 RENAME TO %2;\n").arg(made.table, name.value());
-        setAside << SetAside{made.table, name.value()};
+        if (!kept) {
+            setAside << SetAside{made.table, name.value()};
+            continue;
+        }
+        const QString columns = found.value().join(QStringLiteral(", "));
+        around.after += QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3;\nDROP TABLE %3;\n")
+                            .arg(made.table, columns, name.value());
     }
-    return statements;
+    return around;
 }
 
 // The failure of a step as it is reported.
@@ -232,12 +268,12 @@ Status migrateServer(const QSqlDatabase &db, int current, QList<SetAside> *setAs
     for (const Step &step : serverSteps()) {
         if (step.version <= current)
             continue;
-        const auto first = settingAside(serverCatalogue(db), step, aside);
-        if (!first)
-            return stepFailed(step, first.error());
+        const auto around = settingAside(serverCatalogue(db), step, aside);
+        if (!around)
+            return stepFailed(step, around.error());
         const QString script =
-            QStringLiteral("BEGIN;\n%1%2\nUPDATE tblSchemaInfo SET SchemaVersion = %3;\nCOMMIT;")
-                .arg(first.value(), step.sql)
+            QStringLiteral("BEGIN;\n%1%2\n%3UPDATE tblSchemaInfo SET SchemaVersion = %4;\nCOMMIT;")
+                .arg(around.value().before, step.sql, around.value().after)
                 .arg(step.version);
         Status s = execServerScript(db, script);
         if (!s.ok()) {
@@ -399,12 +435,12 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, QList<SetAside> *s
             continue;
         if (step.version > upToVersion)
             break;
-        const auto first = settingAside(fileCatalogue(handle), step, aside);
-        if (!first)
-            return stepFailed(step, first.error());
+        const auto around = settingAside(fileCatalogue(handle), step, aside);
+        if (!around)
+            return stepFailed(step, around.error());
         const QString script =
-            QStringLiteral("BEGIN IMMEDIATE;\n%1%2\nPRAGMA user_version = %3;\nCOMMIT;")
-                .arg(first.value(), step.sql)
+            QStringLiteral("BEGIN IMMEDIATE;\n%1%2\n%3PRAGMA user_version = %4;\nCOMMIT;")
+                .arg(around.value().before, step.sql, around.value().after)
                 .arg(step.version);
         Status s = Sql::runScript(handle, script);
         Sql::schemaChanged();

@@ -296,22 +296,22 @@ bool IsRecordUsed(const QString &table,
     return !r.value().isNull();
 }
 
-bool IsDuplicate(const QString &table,
-                 const QString &column,
-                 const QVariant &oldValue,
-                 const QString &newValue,
-                 bool numeric)
+KeyTest IsDuplicate(const QString &table,
+                    const QString &column,
+                    const QVariant &oldValue,
+                    const QString &newValue,
+                    bool numeric)
 {
     const QString procedure = QStringLiteral("IsDuplicate");
     const QString trimmedNew = newValue.trimmed();
     if (oldValue.toString().trimmed().compare(trimmedNew, Qt::CaseInsensitive) == 0)
-        return false;
-    // A test that cannot be made reads as a duplicate: the save is refused rather than letting
-    // in a second row with the same key (not every such key has a unique index).
+        return KeyTest::Free;
+    // A test that cannot be made refuses the save rather than letting in a second row with the
+    // same key (not every such key has a unique index).
     const QSqlDatabase db = writerOf(table);
     if (auto bad = checkColumn(db, table, column)) {
         HandleError(kGeneralModule, procedure, *bad);
-        return true;
+        return KeyTest::Untested;
     }
     QVariant bound = trimmedNew;
     if (numeric) {
@@ -319,7 +319,7 @@ bool IsDuplicate(const QString &table,
         const qint64 number = newValue.trimmed().toLongLong(&ok);
         if (!ok) {
             HandleError(kGeneralModule, procedure, {13, QStringLiteral("Type mismatch"), newValue});
-            return true;
+            return KeyTest::Untested;
         }
         bound = number;
     }
@@ -327,9 +327,9 @@ bool IsDuplicate(const QString &table,
         db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(table, column), {bound});
     if (!r) {
         HandleError(kGeneralModule, procedure, r.error());
-        return true;
+        return KeyTest::Untested;
     }
-    return !r.value().isNull();
+    return r.value().isNull() ? KeyTest::Free : KeyTest::Taken;
 }
 
 qint32 GetRecordCount(const QString &table, const QString &where, const QVariantList &binds)

@@ -48,12 +48,14 @@ bool IsRecordUsed(const QString &table,
                   const QString &kind);
 // Whether another row already holds the new key; an unchanged key (ignoring case and outer
 // blanks) is never a duplicate. A test that cannot be made (a failed read, a numeric key that
-// is no whole number) is reported and reads as a duplicate, so the save is refused.
-bool IsDuplicate(const QString &table,
-                 const QString &column,
-                 const QVariant &oldValue,
-                 const QString &newValue,
-                 bool numeric);
+// is no whole number) is reported and is Untested: the save is refused, and the caller adds no
+// words of its own to the reported failure (the key is not known to be taken).
+enum class KeyTest { Free, Taken, Untested };
+KeyTest IsDuplicate(const QString &table,
+                    const QString &column,
+                    const QVariant &oldValue,
+                    const QString &newValue,
+                    bool numeric);
 qint32
 GetRecordCount(const QString &table, const QString &where = {}, const QVariantList &binds = {});
 // Whether the country list holds exactly this name, letter case included.

@@ -379,8 +379,10 @@ LeaveResult leaveField(const Field &f, const QString &text, const QString &shown
             return {QStringLiteral("0"), {}};
         break;
     case Leave::UniqueUnitNo:
+        // A number that could not be tested (reported) is left to the save, whose test refuses it.
         if (IsDuplicate(
-                QStringLiteral("tblEquipment"), QLatin1String(f.column), shown, text, false))
+                QStringLiteral("tblEquipment"), QLatin1String(f.column), shown, text, false) ==
+            KeyTest::Taken)
             return {shown,
                     QStringLiteral("Unit Number you specified already exists. Please enter "
                                    "a different Unit Number.")};
@@ -519,10 +521,12 @@ changedNumber(const QString &control, const RecordValues &typed, const RecordVal
     return number;
 }
 
+// A refused save with its message; none for a failure that was reported.
 RecordOutcome refusal(const QString &message, const QString &field)
 {
     RecordOutcome outcome;
-    outcome.messages << RecordMessage{message};
+    if (!message.isEmpty())
+        outcome.messages << RecordMessage{message};
     outcome.focusField = field;
     return outcome;
 }
@@ -557,14 +561,17 @@ std::optional<RecordOutcome> EquipmentWriter::duplicate(const RecordValues &type
                                                         const QVariant &key)
 {
     Q_UNUSED(key);
-    if (IsDuplicate(QStringLiteral("tblEquipment"),
-                    QStringLiteral("UnitNo"),
-                    shown.value(kUnitNo),
-                    typed.value(kUnitNo),
-                    false))
+    const KeyTest unitNo = IsDuplicate(QStringLiteral("tblEquipment"),
+                                       QStringLiteral("UnitNo"),
+                                       shown.value(kUnitNo),
+                                       typed.value(kUnitNo),
+                                       false);
+    if (unitNo == KeyTest::Taken)
         return refusal(QStringLiteral("Unit Number you specified already exists. Please enter "
                                       "a different Unit Number."),
                        kUnitNo);
+    if (unitNo == KeyTest::Untested)
+        return refusal({}, kUnitNo);
     const std::optional<QString> serialNo = changedNumber(kSerialNo, typed, shown);
     if (!serialNo)
         return std::nullopt;

@@ -77,14 +77,16 @@ QString EmployeeWriter::CanDelete(const QVariant &)
 std::optional<RecordOutcome>
 EmployeeWriter::duplicate(const RecordValues &typed, const RecordValues &, const QVariant &key)
 {
-    if (!IsDuplicate(QStringLiteral("tblEmployee"),
-                     QStringLiteral("EmployeeID"),
-                     key,
-                     typed.value(kNumber),
-                     false))
+    const KeyTest test = IsDuplicate(QStringLiteral("tblEmployee"),
+                                     QStringLiteral("EmployeeID"),
+                                     key,
+                                     typed.value(kNumber),
+                                     false);
+    if (test == KeyTest::Free)
         return std::nullopt;
     RecordOutcome refusal;
-    refusal.messages << RecordMessage{kTaken};
+    if (test == KeyTest::Taken)
+        refusal.messages << RecordMessage{kTaken};
     refusal.focusField = kNumber;
     return refusal;
 }

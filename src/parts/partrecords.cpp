@@ -107,11 +107,12 @@ PartWriter::duplicate(const RecordValues &typed, const RecordValues &shown, cons
     const QString number = typed.value(kPartID);
     RecordOutcome outcome;
     outcome.focusField = kPartID;
-    if (IsDuplicate(
-            QStringLiteral("tblPart"), QStringLiteral("PartID"), oldNumber, number, false)) {
+    const KeyTest test =
+        IsDuplicate(QStringLiteral("tblPart"), QStringLiteral("PartID"), oldNumber, number, false);
+    if (test == KeyTest::Taken)
         outcome.messages << RecordMessage{kNumberTaken};
+    if (test != KeyTest::Free)
         return outcome;
-    }
     if (!key.isNull() && number != shown.value(kPartID)) {
         const QString place = m_manager.CanDeletePart(oldNumber);
         if (!place.isEmpty()) {
@@ -205,7 +206,9 @@ QString numberFieldOnLeave(const QString &text)
 
 QString partNumberRefusal(const QString &typed, const QString &shown)
 {
-    if (!IsDuplicate(QStringLiteral("tblPart"), QStringLiteral("PartID"), shown, typed, false))
+    // A number that could not be tested (reported) is left to the save, whose own test refuses it.
+    if (IsDuplicate(QStringLiteral("tblPart"), QStringLiteral("PartID"), shown, typed, false) !=
+        KeyTest::Taken)
         return {};
     // The holder read by its number (part numbers compare without case).
     const RowSet holder = GetTableInfo(

@@ -327,7 +327,9 @@ std::optional<RecordMessage> jobNoRefusal(const QString &typed, const QString &s
 {
     if (isBlank(typed))
         return requiredFieldMessage(QStringLiteral("Service Job No should not be blank."));
-    if (IsDuplicate(QStringLiteral("tblServices"), QStringLiteral("JobNO"), shown, typed, true))
+    // A number that could not be tested (reported) is left to the save and the table's key.
+    if (IsDuplicate(QStringLiteral("tblServices"), QStringLiteral("JobNO"), shown, typed, true) ==
+        KeyTest::Taken)
         return RecordMessage{QStringLiteral(
             "Job Number you specified already exists. Please enter a different Job Number.")};
     return std::nullopt;

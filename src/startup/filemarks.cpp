@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <optional>
-#include <sys/stat.h>
 
 namespace FileMarks {
 namespace {
@@ -20,29 +19,12 @@ std::optional<QByteArray> liveFilesAtRest()
     for (const QString &db : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
         if (QFileInfo::exists(db + QStringLiteral("-wal")))
             return std::nullopt;
-        stamps << stamp(db);
+        stamps << DbFiles::fileStamp(db);
     }
     return (stamps.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
 } // namespace
-
-QString stamp(const QString &path)
-{
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return QStringLiteral("-");
-    return QStringLiteral("%1:%2:%3:%4.%5:%6.%7")
-        .arg(st.st_dev)
-        .arg(st.st_ino)
-        .arg(st.st_size)
-        .arg(st.st_mtim.tv_sec)
-        .arg(st.st_mtim.tv_nsec)
-        .arg(st.st_ctim.tv_sec)
-        .arg(st.st_ctim.tv_nsec);
-}
 
 QString cleanClosePath()
 {

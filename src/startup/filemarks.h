@@ -2,15 +2,9 @@
 
 #include <QString>
 
-// Marks of the database files as the file system keeps them: what tells a start that the files
-// are as an earlier moment left them, without reading them.
+// Marks of the database files as the file system keeps them (DbFiles::fileStamp): what tells a
+// start that the files are as an earlier moment left them, without reading them.
 namespace FileMarks {
-
-// A file as the file system records it: device, inode, size, times of last write and of status
-// change (to the nanosecond); "-" for no file. A write changes the size or the time of last
-// write and always the time of status change, which no program can set back; a file put in
-// place by a rename (a restore, a compaction, a copy) has another inode.
-QString stamp(const QString &path);
 
 // Data/Harvenlode.closed: the stamps of both live files as the program's last clean close left
 // them.

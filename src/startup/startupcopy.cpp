@@ -8,7 +8,6 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/worktick.h"
-#include "startup/filemarks.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +51,7 @@ std::optional<QString> databaseMark(Engine engine)
              QFileInfo(wal).size() > 0 ? QStringList{db, wal} : QStringList{db}) {
             if (writtenJustNow(path))
                 return std::nullopt;
-            stamps << FileMarks::stamp(path);
+            stamps << DbFiles::fileStamp(path);
         }
     }
     return stamps.join(QLatin1Char(' '));
@@ -67,8 +66,8 @@ QString markPath(const Plan &plan)
 
 QByteArray markText(const Plan &plan)
 {
-    return (*plan.mark + QLatin1Char('\n') + FileMarks::stamp(plan.mainCopy) + QLatin1Char(' ') +
-            FileMarks::stamp(plan.indicatorCopy) + QLatin1Char('\n'))
+    return (*plan.mark + QLatin1Char('\n') + DbFiles::fileStamp(plan.mainCopy) + QLatin1Char(' ') +
+            DbFiles::fileStamp(plan.indicatorCopy) + QLatin1Char('\n'))
         .toUtf8();
 }
 

@@ -504,17 +504,19 @@ TEST_F(MaintenanceScreenTest, LaunchItHandsTheFileToTheDesktop)
 }
 
 // A data root whose update cannot run: the previous release's schema, lines posted twice and a
-// table in the way of the step that moves them. Make a BackUp copies the database as it is (no
-// step runs again to reopen it, on the server none is needed to read it), and restoring that
-// backup puts it back and then runs the update as a start does. The restored SQLite files hold
-// only the program's tables, so there the update finishes and tells the copies; the server keeps
-// the table in the way, so there it fails again and says which database.
+// table under the name of the index that the step moving them makes. Make a BackUp copies the
+// database as it is (no step runs again to reopen it, on the server none is needed to read it), and
+// restoring that backup puts it back and then runs the update as a start does. The restored SQLite
+// files hold only the program's tables, so there the update finishes and tells the copies; the
+// server keeps the table in the way, so there it fails again and says which database.
 TEST_F(MaintenanceScreenTest, ADatabaseWhoseUpdateCannotRunIsBackedUpAndRestored)
 {
     ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(13));
     ASSERT_NO_FATAL_FAILURE(TestSql::postLinesTwice());
-    ASSERT_TRUE(
-        Sql::execute(gcnMain.db(), "CREATE TABLE tblServiceHistoryDuplicate (Note TEXT)").ok());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "CREATE TABLE idx_tblWOServiceUsedHistory_ServiceUsedID_WorkorderNo "
+                             "(Note TEXT)")
+                    .ok());
     ASSERT_TRUE(UpdateDatabase(false)) << "the update fails";
 
     frmbackup backup;

@@ -9,11 +9,15 @@
 #include "parts/frmpart.h"
 #include "services/frmequipmentreading.h"
 #include "shell/frmmainscreen.h"
+#include "startup/filemarks.h"
+#include "startup/startup.h"
+#include "startup/startupcopy.h"
 #include "support/filereads.h"
 #include "support/testdataroot.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 // The program's windows once a check has found the live main file damaged while the program
@@ -46,6 +50,66 @@ void PrintTo(const QStringList &texts, std::ostream *out)
 class DamagedFileTest : public DatabaseTest
 {
 protected:
+    // A unit whose hours were read 45 days ago, so that Record Count offers its count, and the
+    // program started over it (its start-up copy made) with its main window.
+    void openTheProgramOnAUnitDueForACount()
+    {
+        SetOption(QLatin1String(OptionKey::CountReadingDelay), "30", false);
+        ASSERT_NO_FATAL_FAILURE(exec("INSERT INTO tblEquipment (EquipmentID, UnitNo, "
+                                     "EquipmentName, Inactive) VALUES (3, 'A-3', 'Loader', '0')"));
+        ASSERT_NO_FATAL_FAILURE(exec("INSERT INTO tblServiceUsed (EquipmentID, Name, Period, "
+                                     "EInterval, NextScheduledCount) VALUES (3, 'Greasing', 'H', "
+                                     "50, 1000000)"));
+        ASSERT_NO_FATAL_FAILURE(exec("INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, "
+                                     "CountType, CountValue) VALUES (3, ?, 'Hours', 120)",
+                                     {Clock::today().addDays(-45)}));
+        gcnMain.close();
+        gcnIndicator.close();
+        ASSERT_EQ(ConnectToDB(quietHooks()), StartupOutcome::Running);
+        StartupCopy::finish();
+        gUserRights.setAll(true);
+        installProgramScreens();
+        m_window = std::make_unique<frmMainScreen>(programCommands());
+        m_window->show();
+        QApplication::setActiveWindow(m_window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+
+    // Damages the root pages of the parts and the suppliers in the main file, as a failing disk
+    // would, once every change is in the file itself.
+    static void damageThePartsAndSuppliers()
+    {
+        const QString main = DataRoot::mainDbPath();
+        ASSERT_FALSE(DbFiles::checkpoint(main).has_value());
+        const QStringList roots = fileColumn(main,
+                                             "SELECT rootpage FROM sqlite_master WHERE tbl_name "
+                                             "IN ('tblPart', 'tblSupplier') AND rootpage > 0");
+        ASSERT_GE(roots.size(), 2);
+        for (const QString &page : roots)
+            ASSERT_NO_FATAL_FAILURE(damagePage(main, page.toInt()));
+    }
+
+    // Record Count (Ctrl+Y) with the unit's count typed and Update clicked: what that told.
+    Told recordACount()
+    {
+        QApplication::setActiveWindow(m_window.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        Told saving;
+        ScreenTest::whenShown<frmEquipmentReading>([&](frmEquipmentReading *screen) {
+            sinceLastLook();
+            QWidget *editor = screen->findChild<QWidget *>("txtGrid");
+            EXPECT_TRUE(editor && editor->isVisible()) << "the count of the unit due";
+            if (editor) {
+                QTest::keyClicks(editor, "500");
+                QTest::mouseClick(screen->findChild<QWidget *>("cmdUpdate"), Qt::LeftButton);
+            }
+            saving = sinceLastLook();
+            screen->done(QDialog::Rejected);
+        });
+        QTest::keyClick(m_window.get(), Qt::Key_Y, Qt::ControlModifier);
+        return saving;
+    }
+
     // What the user met since the last call.
     Told sinceLastLook()
     {
@@ -54,6 +118,8 @@ protected:
         m_reportsSeen = errors().size();
         return told;
     }
+
+    std::unique_ptr<frmMainScreen> m_window;
 
 private:
     qsizetype m_reportsSeen = 0;
@@ -66,31 +132,9 @@ private:
 TEST_F(DamagedFileTest, EachActionGivesAtMostOnePlainMessageOnceTheDamageIsKnown)
 {
     SKIP_ON_SERVER("damages a SQLite file");
-    SetOption(QLatin1String(OptionKey::CountReadingDelay), "30", false);
-    ASSERT_NO_FATAL_FAILURE(exec("INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName, "
-                                 "Inactive) VALUES (3, 'A-3', 'Loader', '0')"));
-    ASSERT_NO_FATAL_FAILURE(exec("INSERT INTO tblServiceUsed (EquipmentID, Name, Period, "
-                                 "EInterval, NextScheduledCount) VALUES (3, 'Greasing', 'H', 50, "
-                                 "1000000)"));
-    // Read 45 days ago: due again.
-    ASSERT_NO_FATAL_FAILURE(exec("INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, "
-                                 "CountType, CountValue) VALUES (3, ?, 'Hours', 120)",
-                                 {Clock::today().addDays(-45)}));
-    gUserRights.setAll(true);
-    installProgramScreens();
-    frmMainScreen window(programCommands());
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-
+    ASSERT_NO_FATAL_FAILURE(openTheProgramOnAUnitDueForACount());
+    ASSERT_NO_FATAL_FAILURE(damageThePartsAndSuppliers());
     const QString main = DataRoot::mainDbPath();
-    ASSERT_FALSE(DbFiles::checkpoint(main).has_value());
-    const QStringList roots = fileColumn(main,
-                                         "SELECT rootpage FROM sqlite_master WHERE tbl_name IN "
-                                         "('tblPart', 'tblSupplier') AND rootpage > 0");
-    ASSERT_GE(roots.size(), 2);
-    for (const QString &page : roots)
-        ASSERT_NO_FATAL_FAILURE(damagePage(main, page.toInt()));
     ASSERT_EQ(Maintenance::backupDatabase(root() + "/backup").outcome,
               Maintenance::Outcome::Damaged);
     ASSERT_TRUE(DbFiles::foundDamaged(main));
@@ -102,7 +146,7 @@ TEST_F(DamagedFileTest, EachActionGivesAtMostOnePlainMessageOnceTheDamageIsKnown
         adding = sinceLastLook();
         QTest::keyClick(screen, Qt::Key_Escape);
     });
-    QTest::keyClick(&window, Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::AltModifier);
     ASSERT_TRUE(QApplication::activePopupWidget());
     QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_P);
     const Told closing = sinceLastLook();
@@ -111,23 +155,87 @@ TEST_F(DamagedFileTest, EachActionGivesAtMostOnePlainMessageOnceTheDamageIsKnown
     EXPECT_EQ(closing.messages, QStringList()) << "closing the part screen";
     EXPECT_EQ(closing.reports, 0) << "closing the part screen";
 
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    Told saving;
-    ScreenTest::whenShown<frmEquipmentReading>([&](frmEquipmentReading *screen) {
-        sinceLastLook();
-        QWidget *editor = screen->findChild<QWidget *>("txtGrid");
-        EXPECT_TRUE(editor && editor->isVisible()) << "the count of the unit due";
-        if (editor) {
-            QTest::keyClicks(editor, "500");
-            QTest::mouseClick(screen->findChild<QWidget *>("cmdUpdate"), Qt::LeftButton);
-        }
-        saving = sinceLastLook();
-        screen->done(QDialog::Rejected);
-    });
-    QTest::keyClick(&window, Qt::Key_Y, Qt::ControlModifier);
+    const Told saving = recordACount();
     EXPECT_EQ(saving.messages, wayBack) << "a Record Count save";
     EXPECT_EQ(saving.reports, 0) << "a Record Count save";
     EXPECT_EQ(fileValue(main, "SELECT count(*) FROM tblEquipmentCount").toInt(), 1)
         << "nothing more is written";
+}
+
+namespace {
+
+// The lines of Log/errors.log.
+QStringList errorLogLines()
+{
+    QFile log(DataRoot::path(DataRoot::kLogFolder) + QStringLiteral("/errors.log"));
+    if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// The pages of the parts and suppliers are damaged under the running program, and no check has
+// read them: the first read that meets the damage (View > Parts) makes it known as a check's
+// finding does. Each action then gives one plain message with the way back and a line in the
+// error log, never an error report: the part screen's reads, a new part's save and a meter
+// reading's save, both refused; File > Exit leaves no clean-close mark, and the next start
+// refuses the file with the way back.
+TEST_F(DamagedFileTest, ADamageFirstMetByAReadIsKnownAsACheckWouldFindIt)
+{
+    SKIP_ON_SERVER("damages a SQLite file");
+    ASSERT_NO_FATAL_FAILURE(openTheProgramOnAUnitDueForACount());
+    ASSERT_NO_FATAL_FAILURE(damageThePartsAndSuppliers());
+    const QString main = DataRoot::mainDbPath();
+    ASSERT_FALSE(DbFiles::foundDamaged(main));
+    sinceLastLook();
+    const qsizetype loggedBefore = errorLogLines().size();
+
+    Told viewing;
+    Told adding;
+    Told leaving;
+    Told saving;
+    ScreenTest::whenShown<frmPart>([&](frmPart *screen) {
+        viewing = sinceLastLook();
+        ScreenTest::press(screen, "cmdAdd");
+        adding = sinceLastLook();
+        QTest::keyClicks(ScreenTest::field(screen, "txtPartID"), "n-1");
+        QTest::keyClick(ScreenTest::field(screen, "txtPartID"), Qt::Key_Tab);
+        leaving = sinceLastLook();
+        QTest::keyClicks(ScreenTest::field(screen, "txtDescription"), "Filter");
+        ScreenTest::press(screen, "cmdUpdate");
+        saving = sinceLastLook();
+        ScreenTest::press(screen, "cmdCancel");
+        QTest::keyClick(screen, Qt::Key_Escape);
+    });
+    QTest::keyClick(m_window.get(), Qt::Key_I, Qt::ControlModifier);
+    sinceLastLook();
+    const QStringList wayBack{DbFiles::damagedMessage(main)};
+    EXPECT_TRUE(DbFiles::foundDamaged(main)) << "the read made the damage known";
+    EXPECT_EQ(viewing.messages, wayBack) << "View > Parts";
+    EXPECT_EQ(saving.messages, wayBack) << "the new part's save";
+    // Whatever else reads the parts tells at most the same message, once.
+    for (const Told &told : {viewing, adding, leaving, saving}) {
+        EXPECT_LE(told.messages.size(), 1) << told.messages.join('|').toStdString();
+        EXPECT_EQ(told.reports, 0) << told.messages.join('|').toStdString();
+    }
+    const Told counting = recordACount();
+    EXPECT_EQ(counting.messages, wayBack) << "a Record Count save";
+    EXPECT_EQ(counting.reports, 0) << "a Record Count save";
+    EXPECT_EQ(errorLogLines().size() - loggedBefore,
+              3 + adding.messages.size() + leaving.messages.size())
+        << "a line for each action told: " << errorLogLines().join('\n').toStdString();
+
+    // File > Exit, and the program's end as main() makes it.
+    QTest::keyClick(m_window.get(), Qt::Key_X, Qt::ControlModifier);
+    m_window.reset();
+    closeDatabase();
+    EXPECT_FALSE(QFileInfo::exists(FileMarks::cleanClosePath())) << "no clean-close mark";
+    EXPECT_EQ(fileValue(main, "SELECT count(*) FROM tblEquipmentCount").toInt(), 1)
+        << "nothing more is written";
+    sinceLastLook();
+    EXPECT_EQ(Main(quietHooks()), StartupOutcome::Ended);
+    EXPECT_EQ(sinceLastLook().messages,
+              QStringList{DbFiles::damagedMessage(main, DbFiles::DamageTold::AtStart)})
+        << "the next start refuses the file with the way back";
 }

@@ -42,23 +42,6 @@ QList<EarlierState> earlierStates()
     return states;
 }
 
-StartupHooks quietHooks()
-{
-    StartupHooks hooks;
-    hooks.checkForUpdate = [] {
-        return false;
-    };
-    hooks.acquireSingleInstance = [] {
-        return true;
-    };
-    hooks.showLoginForm = [] {
-        return true;
-    };
-    hooks.showMainWindow = [] {
-    };
-    return hooks;
-}
-
 QVariant value(const QString &sql)
 {
     const auto read = Sql::selectValue(gcnMain.db(), sql);
@@ -148,6 +131,19 @@ protected:
         return UpdateDatabase(true);
     }
 
+    // The program started on the database as it stands (its connections closed first): the
+    // update brings it to this release.
+    void startBringsItUpToDate()
+    {
+        gcnMain.close();
+        gcnIndicator.close();
+        ASSERT_EQ(Main(quietHooks()), StartupOutcome::Running)
+            << prompts().texts().join('|').toStdString();
+        StartupCopy::finish();
+        EXPECT_FALSE(gblnDBUpdateFailed);
+        EXPECT_EQ(schemaVersion(), latestVersion());
+    }
+
     // Makes a backup of the database at `path` as Make a BackUp does.
     static void backUp(const QString &path)
     {
@@ -217,14 +213,7 @@ TEST_F(UpgradeTest, ATableOfAnotherShapeInTheWayOfAStepIsSetAsideAndToldOnce)
         QStringLiteral("INSERT INTO tblServiceHistoryDuplicate (Note, Amount) VALUES ('mine', 3)"));
     const QString earlier = folder + QStringLiteral("/earlier.db");
     ASSERT_NO_FATAL_FAILURE(backUp(earlier));
-    gcnMain.close();
-    gcnIndicator.close();
-
-    ASSERT_EQ(Main(quietHooks()), StartupOutcome::Running)
-        << prompts().texts().join('|').toStdString();
-    StartupCopy::finish();
-    EXPECT_FALSE(gblnDBUpdateFailed);
-    EXPECT_EQ(schemaVersion(), latestVersion());
+    ASSERT_NO_FATAL_FAILURE(startBringsItUpToDate());
     ASSERT_EQ(prompts().texts().size(), 1) << prompts().texts().join('|').toStdString();
     EXPECT_TRUE(prompts().texts().first().contains(
         "tblServiceHistoryDuplicate, kept as tblServiceHistoryDuplicate_SetAside"))
@@ -252,4 +241,62 @@ TEST_F(UpgradeTest, ATableOfAnotherShapeInTheWayOfAStepIsSetAsideAndToldOnce)
         << "told once: " << prompts().texts().join('|').toStdString();
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('|').toStdString();
     closeDatabase();
+}
+
+// A table that a step makes with a plain CREATE TABLE already stands in the database before the
+// step (made by hand, or by a build between releases): the step's work is done all the same at the
+// next start. One of another shape is set aside with its rows and told once; one of the step's
+// own shape is the program's and keeps its rows.
+TEST_F(UpgradeTest, ATableAStepMakesThatAlreadyStandsIsSetAsideOrKept)
+{
+    const struct
+    {
+        const char *what;
+        int before; // the version before the step that makes the table
+        QString table;
+        QString columns;
+        QString row;
+        QString setAsideAs; // empty: kept
+    } cases[] = {
+        {"step 0017's lines aside, of another shape",
+         16,
+         "tblWoServiceUsedAside",
+         "(Note TEXT, Amount INTEGER)",
+         "(Note, Amount) VALUES ('mine', 3)",
+         "tblWoServiceUsedAside_SetAside"},
+        {"step 0017's part lines aside, of the step's shape",
+         16,
+         "tblWoPartUsedAside",
+         "(ServiceUsedID INTEGER, PartID TEXT, QuantityRequired REAL, QuantityUsed REAL, "
+         "Price REAL, Used INTEGER, SupplierID INTEGER, RowVersion INTEGER, Told INTEGER)",
+         "(ServiceUsedID, PartID, Told) VALUES (9, 'mine', 1)",
+         {}},
+        {"step 0014's later copies, of another shape",
+         13,
+         "tblServiceHistoryDuplicate",
+         "(Note TEXT, Amount INTEGER)",
+         "(Note, Amount) VALUES ('mine', 3)",
+         "tblServiceHistoryDuplicate_SetAside"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(c.before));
+        exec(QStringLiteral("CREATE TABLE %1 %2").arg(c.table, c.columns));
+        exec(QStringLiteral("INSERT INTO %1 %2").arg(c.table, c.row));
+        ASSERT_NO_FATAL_FAILURE(startBringsItUpToDate());
+        const QString kept = c.setAsideAs.isEmpty() ? c.table : c.setAsideAs;
+        EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1").arg(kept)).toInt(), 1)
+            << "kept with its row";
+        if (c.setAsideAs.isEmpty()) {
+            EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('|').toStdString();
+        } else {
+            EXPECT_EQ(prompts().texts().size(), 1) << prompts().texts().join('|').toStdString();
+            EXPECT_TRUE(prompts().texts().value(0).contains(c.table + ", kept as " + kept));
+            EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1").arg(c.table)).toInt(), 0)
+                << "the table the program needs";
+        }
+        EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('|').toStdString();
+        prompts().clear();
+        closeDatabase();
+    }
 }

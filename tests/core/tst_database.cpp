@@ -412,13 +412,14 @@ INSTANTIATE_TEST_SUITE_P(
     BadDatabaseFileTest,
     ::testing::Values(
         BadFileCase{"Missing", [](const QString &) {}, 14},
+        // A live file that is no database is told as a damaged one.
         BadFileCase{"NotADatabase",
                     [](const QString &p) {
                         QFile f(p);
                         f.open(QIODevice::WriteOnly);
                         f.write(QByteArray("This is a letter, not a database.\n").repeated(200));
                     },
-                    26},
+                    SQLITE_CORRUPT},
         BadFileCase{"ForeignDatabase",
                     [](const QString &p) {
                         sqlite3 *h = nullptr;

@@ -139,22 +139,23 @@ TEST_F(TableAccessTest, DuplicateKeys)
 {
     run(gcnMain, "INSERT INTO tblEmployee (EmployeeID) VALUES ('ABC')");
     run(gcnMain, "INSERT INTO tblSupplier (SupplierID, Name) VALUES (4, 'S')");
-    EXPECT_FALSE(IsDuplicate("tblEmployee", "EmployeeID", " abc ", "ABC", false))
+    EXPECT_EQ(IsDuplicate("tblEmployee", "EmployeeID", " abc ", "ABC", false), KeyTest::Free)
         << "unchanged key";
-    EXPECT_TRUE(IsDuplicate("tblEmployee", "EmployeeID", "XYZ", "abc ", false));
-    EXPECT_FALSE(IsDuplicate("tblEmployee", "EmployeeID", "XYZ", "ABD", false));
-    EXPECT_TRUE(IsDuplicate("tblSupplier", "SupplierID", 1, "4", true));
-    EXPECT_FALSE(IsDuplicate("tblSupplier", "SupplierID", 1, "5", true));
+    EXPECT_EQ(IsDuplicate("tblEmployee", "EmployeeID", "XYZ", "abc ", false), KeyTest::Taken);
+    EXPECT_EQ(IsDuplicate("tblEmployee", "EmployeeID", "XYZ", "ABD", false), KeyTest::Free);
+    EXPECT_EQ(IsDuplicate("tblSupplier", "SupplierID", 1, "4", true), KeyTest::Taken);
+    EXPECT_EQ(IsDuplicate("tblSupplier", "SupplierID", 1, "5", true), KeyTest::Free);
 }
 
 // Unit, serial and crew numbers have no unique index: a test that cannot be made must refuse the
 // save, or a second row with the same number gets in.
 TEST_F(TableAccessTest, ADuplicateTestThatCannotBeMadeRefusesTheSave)
 {
-    EXPECT_TRUE(IsDuplicate("tblEquipment", "NoSuchColumn", "", "U1", false));
-    EXPECT_TRUE(IsDuplicate("tblCrew", "CrewNumber", "", "five", true)) << "no whole number";
+    EXPECT_EQ(IsDuplicate("tblEquipment", "NoSuchColumn", "", "U1", false), KeyTest::Untested);
+    EXPECT_EQ(IsDuplicate("tblCrew", "CrewNumber", "", "five", true), KeyTest::Untested)
+        << "no whole number";
     gcnMain.close();
-    EXPECT_TRUE(IsDuplicate("tblEquipment", "UnitNo", "", "U1", false));
+    EXPECT_EQ(IsDuplicate("tblEquipment", "UnitNo", "", "U1", false), KeyTest::Untested);
     EXPECT_EQ(errors().size(), 3);
     for (const ErrorReport &r : errors())
         EXPECT_EQ(r.procedure, "IsDuplicate");

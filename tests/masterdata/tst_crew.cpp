@@ -241,7 +241,7 @@ TEST_F(CrewScreen, TheNumberTestSeesCrewsAddedDuringADataTransaction)
     // SQLite's data connection keeps the view its transaction began with; PostgreSQL reads what
     // is committed. The duplicate test must see the new crew on both.
     EXPECT_EQ(GetRecordCount("tblCrew"), testsOnServer() ? 1 : 0);
-    EXPECT_TRUE(IsDuplicate("tblCrew", "CrewNumber", "", "5", true))
+    EXPECT_EQ(IsDuplicate("tblCrew", "CrewNumber", "", "5", true), KeyTest::Taken)
         << "the duplicate test reads the crews where they are written";
 
     addCrew(form.get(), "5", "Again");

@@ -20,7 +20,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <sched.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,23 +152,6 @@ QStringList leftovers()
     found +=
         QDir(DataRoot::perUserFolder()).entryList({"temp.db", "*.indicator-check"}, QDir::Files);
     return found;
-}
-
-StartupHooks quietHooks()
-{
-    StartupHooks h;
-    h.checkForUpdate = [] {
-        return false;
-    };
-    h.acquireSingleInstance = [] {
-        return true;
-    };
-    h.showLoginForm = [] {
-        return true;
-    };
-    h.showMainWindow = [] {
-    };
-    return h;
 }
 
 bool intact(const QSqlDatabase &db, const char *schema)
@@ -663,4 +648,94 @@ TEST_F(DamagedFileTest, ADamagedFreeListIsRefusedAtAStartAfterACleanClose)
         EXPECT_FALSE(gcnMain.isOpen());
         EXPECT_EQ(bytesOf(main), damaged) << "nothing is written into the damaged file";
     }
+}
+
+namespace {
+
+// In a child process: a mount namespace of its own (and a user namespace where the test does not
+// run as the superuser), in which a file system of `bytes` is mounted over `folder`: what is
+// written there fills that disk. False when the system allows neither.
+bool fullDiskAt(const QString &folder, qint64 bytes)
+{
+    if (geteuid() != 0) {
+        const QByteArray uid = QByteArray::number(geteuid());
+        const QByteArray gid = QByteArray::number(getegid());
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        for (const auto &[file, text] : {std::pair{"/proc/self/setgroups", QByteArray("deny")},
+                                         std::pair{"/proc/self/uid_map", "0 " + uid + " 1"},
+                                         std::pair{"/proc/self/gid_map", "0 " + gid + " 1"}}) {
+            QFile map{QString::fromLatin1(file)};
+            if (!map.open(QIODevice::WriteOnly) || map.write(text) != text.size())
+                return false;
+        }
+    } else if (unshare(CLONE_NEWNS) != 0) {
+        return false;
+    }
+    const QByteArray size = "size=" + QByteArray::number(bytes);
+    return mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, size.constData()) == 0;
+}
+
+constexpr int kNoFullDisk = 77;
+
+} // namespace
+
+// The disk fills while a restore keeps the damaged files aside (as it does before it puts the
+// backup in their place): at once, within the main file, or with the main file kept and the
+// indicator file not. The restore says that the disk is full, leaves no partial copy and changes
+// nothing; with room again it restores, the damaged files kept as they were.
+TEST_F(DataSafetyTest, AFullDiskWhileKeepingTheDamagedFilesIsToldAndLeavesNoPartialCopy)
+{
+    SKIP_ON_SERVER("the database files of SQLite");
+    const QString backup = root() + "/office";
+    ASSERT_EQ(Maintenance::backupDatabase(backup).outcome, Maintenance::Outcome::Done);
+    gcnMain.close();
+    gcnIndicator.close();
+    DataRootLock::release();
+    const QString main = DataRoot::mainDbPath();
+    ASSERT_NO_FATAL_FAILURE(damageDatabaseFile(main));
+    const QByteArray damaged = bytesOf(main);
+    const QDateTime now(QDate(2026, 12, 16), QTime(1, 21, 7));
+    Clock::set([now] { return now; });
+    const QString kept = DbFiles::damagedFilesFolder(now);
+    ASSERT_TRUE(QDir().mkpath(kept));
+    const qint64 mainSize = QFileInfo(main).size();
+    const struct
+    {
+        const char *what;
+        qint64 room;
+    } cases[] = {
+        {"no room", 4096},
+        {"room for half the main file", mainSize / 2},
+        {"room for the main file alone", mainSize + 4096},
+    };
+    const QString result = root() + "/result.txt";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int code = inChild([&] {
+            if (!fullDiskAt(kept, c.room))
+                _exit(kNoFullDisk);
+            QString told;
+            const QString error = restoreBackupInstallation(backup, &told);
+            QFile out(result);
+            if (!out.open(QIODevice::WriteOnly))
+                _exit(1);
+            out.write((error + "\n---\n" + QDir(kept).entryList(QDir::Files).join('|')).toUtf8());
+            out.close();
+            _exit(0);
+        });
+        if (code == kNoFullDisk)
+            GTEST_SKIP() << "no mount namespace of its own here: a full disk cannot be made";
+        ASSERT_EQ(code, 0);
+        QFile in(result);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QStringList parts = QString::fromUtf8(in.readAll()).split("\n---\n");
+        EXPECT_TRUE(parts.value(0).contains("The disk is full")) << parts.value(0).toStdString();
+        EXPECT_EQ(parts.value(1).toStdString(), "") << "no partial copy is left";
+        EXPECT_EQ(bytesOf(main), damaged) << "nothing was changed";
+    }
+    QString told;
+    ASSERT_EQ(restoreBackupInstallation(backup, &told), "");
+    EXPECT_EQ(bytesOf(kept + "/Harvenlode.db"), damaged);
 }

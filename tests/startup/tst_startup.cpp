@@ -12,7 +12,6 @@
 #include "core/privateconnection.h"
 #include "core/registry.h"
 #include "core/schema.h"
-#include "core/shownformats.h"
 #include "core/transaction.h"
 #include "core/worktick.h"
 #include "errorreport/systemversion.h"
@@ -1428,6 +1427,12 @@ void damageHeader(const QString &path)
     ASSERT_EQ(f.write(QByteArray(16, '\xFF')), 16);
 }
 
+// When a copy was made as the way back names it, to the second.
+QString madeText(const QDateTime &made)
+{
+    return made.toString(QStringLiteral("MM/dd/yyyy hh:mm:ss AP"));
+}
+
 // Every file a message names in quotes.
 QStringList quotedPaths(const QString &text)
 {
@@ -1507,12 +1512,11 @@ TEST_F(StartupTest, ADamagedDatabaseGetsTheOfficesOwnBackupBack)
             EXPECT_TRUE(told.contains("File > Restore a BackUp")) << told.toStdString();
             for (const QString &named : quotedPaths(told))
                 EXPECT_TRUE(QFileInfo::exists(named)) << named.toStdString();
-            EXPECT_TRUE(
-                told.contains('"' + backup + "\", made on " + dateTimeText(now.addSecs(-3600))))
+            EXPECT_TRUE(told.contains('"' + backup + "\", made on " + madeText(now.addSecs(-3600))))
                 << told.toStdString();
             EXPECT_EQ(told.contains(copies[0]), c.startupCopies) << told.toStdString();
             if (c.startupCopies) {
-                EXPECT_TRUE(told.contains(dateTimeText(now.addSecs(-8 * 3600))));
+                EXPECT_TRUE(told.contains(madeText(now.addSecs(-8 * 3600))));
                 EXPECT_LT(told.indexOf(backup), told.indexOf(copies[0])) << "the newer first";
             }
             restored = Maintenance::restoreDatabase(backup);
@@ -1552,6 +1556,143 @@ TEST_F(StartupTest, ADamagedDatabaseGetsTheOfficesOwnBackupBack)
                 .ok());
         closeDatabase();
         EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join("|").toStdString();
+    }
+}
+
+namespace {
+
+// The first way back a damaged file's message names: the backup file, or the two start-up copies.
+QStringList firstWayBack(const QString &told)
+{
+    const QString line = told.section(QStringLiteral("\n- "), 1, 1);
+    const QStringList named = quotedPaths(line);
+    return line.startsWith(QLatin1String("The backup")) ? named.mid(0, 1) : named.mid(0, 2);
+}
+
+} // namespace
+
+// The copies' folder holds files newer than the office's last backup that would not restore: a
+// file that is no database and a damaged copy under a compaction copy's name, and a damaged pair
+// of start-up copies of another release. The message at the start that refuses the damaged file
+// names none of them, names the office's last backup and the sound start-up copies, each made to
+// the second (here within one minute), and the first way it names brings the database back, be
+// it the backup or the start-up copies.
+TEST_F(StartupTest, ADamagedFileNamesOnlyCopiesThatRestoreTheNewestFirst)
+{
+    SKIP_ON_SERVER("damages the database files of SQLite");
+    const struct
+    {
+        const char *what;
+        int backupAgo; // seconds before the damage
+        int copiesAgo; // the sound start-up copies
+    } cases[] = {
+        {"the office's backup newest", 3 * 3600, 3 * 3600 + 20},
+        {"the start-up copies newest", 3 * 3600 + 20, 3 * 3600},
+    };
+    const QString folder = root() + "/office-backups";
+    QDir().mkpath(folder);
+    const QString main = DataRoot::mainDbPath();
+    const QString backupFolder = DataRoot::path(DataRoot::kBackupFolder);
+    int day = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QDateTime now(QDate(2026, 12, 16 + day++), QTime(1, 21, 30));
+        Clock::set([now] { return now; });
+        ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+        StartupCopy::finish();
+        const int rows = suppliers() + 1;
+        ASSERT_TRUE(addSupplier(100 * day));
+        const QString backup = folder + QString("/office-%1").arg(day);
+        ASSERT_EQ(Maintenance::backupDatabase(backup).outcome, Maintenance::Outcome::Done);
+        closeDatabase();
+        const QString copies[] = {DbFiles::startupCopyPath(DbFile::Main),
+                                  DbFiles::startupCopyPath(DbFile::Indicator)};
+        // Start-up copies of the files as the backup holds them.
+        ASSERT_TRUE(QFile::remove(copies[0]) && QFile::remove(copies[1]));
+        ASSERT_TRUE(QFile::copy(main, copies[0]) &&
+                    QFile::copy(DataRoot::indicatorDbPath(), copies[1]));
+        madeAt(backup, now.addSecs(-c.backupAgo));
+        for (const QString &copy : copies)
+            madeAt(copy, now.addSecs(-c.copiesAgo));
+
+        // Newer than both, and none would restore.
+        const QString foreign = backupFolder + "/Backup_12_15_2026.db";
+        const QString damagedCopy = backupFolder + "/Backup_12_14_2026.db";
+        const QString otherRelease[] = {backupFolder + "/Harvenlode2000.db",
+                                        backupFolder + "/Harvenlode-indicator2000.db"};
+        {
+            QFile letter(foreign);
+            ASSERT_TRUE(letter.open(QIODevice::WriteOnly));
+            letter.write(QByteArray("Not a database.\n").repeated(400));
+        }
+        ASSERT_TRUE(QFile::copy(backup, damagedCopy));
+        ASSERT_NO_FATAL_FAILURE(damageDatabaseFile(damagedCopy));
+        ASSERT_TRUE(QFile::copy(copies[0], otherRelease[0]) &&
+                    QFile::copy(copies[1], otherRelease[1]));
+        ASSERT_NO_FATAL_FAILURE(damageDatabaseFile(otherRelease[0]));
+        for (const QString &newer : {foreign, damagedCopy, otherRelease[0], otherRelease[1]})
+            madeAt(newer, now.addSecs(-600));
+
+        ASSERT_NO_FATAL_FAILURE(damageDatabaseFile(main));
+        prompts().clear();
+        ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Ended);
+        const QString told = prompts().texts().value(0);
+        EXPECT_EQ(prompts().texts(),
+                  QStringList{DbFiles::damagedMessage(main, DbFiles::DamageTold::AtStart)});
+        for (const QString &unsound : {foreign, damagedCopy, otherRelease[0]})
+            EXPECT_FALSE(told.contains(unsound)) << told.toStdString();
+        EXPECT_TRUE(told.contains(DbFiles::restoreCommand(backup))) << told.toStdString();
+        EXPECT_TRUE(told.contains(copies[0])) << told.toStdString();
+        EXPECT_TRUE(told.contains(madeText(now.addSecs(-c.backupAgo))) &&
+                    told.contains(madeText(now.addSecs(-c.copiesAgo))))
+            << "each copy's time, to the second: " << told.toStdString();
+
+        const QStringList first = firstWayBack(told);
+        if (first.size() == 1) {
+            EXPECT_EQ(first.value(0), backup);
+            QString done;
+            EXPECT_EQ(restoreBackupInstallation(first.value(0), &done), "");
+        } else {
+            ASSERT_EQ(first, QStringList(std::begin(copies), std::end(copies)));
+            for (const auto &[copy, live] :
+                 {std::pair{first[0], main}, std::pair{first[1], DataRoot::indicatorDbPath()}}) {
+                ASSERT_TRUE(QFile::remove(live) && QFile::copy(copy, live));
+            }
+        }
+        prompts().clear();
+        ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running)
+            << prompts().texts().join("|").toStdString();
+        StartupCopy::finish();
+        EXPECT_EQ(suppliers(), rows) << "the first way restores";
+        closeDatabase();
+        for (const QString &file : {foreign, damagedCopy, otherRelease[0], otherRelease[1]})
+            QFile::remove(file);
+    }
+}
+
+// A start-up copy given to the restore command is no backup: the command says what it is and
+// how the pair it belongs to is put back, and changes nothing.
+TEST_F(StartupTest, AStartupCopyGivenToTheRestoreCommandIsToldHowItIsPutBack)
+{
+    SKIP_ON_SERVER("the start-up copies of SQLite's files");
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    closeDatabase();
+    const QString copies[] = {DbFiles::startupCopyPath(DbFile::Main),
+                              DbFiles::startupCopyPath(DbFile::Indicator)};
+    const QString live[] = {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()};
+    const QByteArray before = bytesOf(live[0]);
+    for (int half = 0; half < 2; ++half) {
+        SCOPED_TRACE(copies[half].toStdString());
+        const QString told = restoreBackupInstallation(copies[half], nullptr);
+        EXPECT_TRUE(told.contains("is no backup: it is a copy of the database file \"" +
+                                  QFileInfo(live[half]).fileName() + '"'))
+            << told.toStdString();
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(told.contains('"' + copies[i] + "\" over \"" + live[i] + '"'))
+                << told.toStdString();
+        }
+        EXPECT_EQ(bytesOf(live[0]), before) << "nothing was changed";
     }
 }
 

@@ -1,3 +1,4 @@
+#include "admin/maintenance.h"
 #include "core/passwords.h"
 #include "support/testinstallation.h"
 
@@ -17,6 +18,8 @@ int main(int argc, char **argv)
     // program's own cost).
     Passwords::setCost({crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN});
     QApplication app(argc, argv);
+    // A damaged file's message names the copies the program would name.
+    Maintenance::checkWaysBackAsRestoreDoes();
     ::testing::InitGoogleTest(&argc, argv);
     const int failed = RUN_ALL_TESTS();
     TestInstallation::removeOwn();

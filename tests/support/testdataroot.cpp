@@ -417,6 +417,23 @@ void DatabaseTest::TearDown()
     DataRootTest::TearDown();
 }
 
+StartupHooks quietHooks()
+{
+    StartupHooks hooks;
+    hooks.checkForUpdate = [] {
+        return false;
+    };
+    hooks.acquireSingleInstance = [] {
+        return true;
+    };
+    hooks.showLoginForm = [] {
+        return true;
+    };
+    hooks.showMainWindow = [] {
+    };
+    return hooks;
+}
+
 void damageDatabaseFile(const QString &path)
 {
     QFile f(path);

@@ -5,6 +5,7 @@
 #include "core/errorhandler.h"
 #include "core/privateconnection.h"
 #include "core/schema.h"
+#include "startup/startup.h"
 #include "support/scriptedprompter.h"
 
 #include <QTemporaryDir>
@@ -80,6 +81,10 @@ protected:
 // Step 0014 in the first form an earlier build shipped (tests/data/schema-first-forms), for the
 // engine the tests run on: it made no tblServiceHistoryDuplicate.
 Schema::Step firstFormOfStep14();
+
+// What a start calls beyond the data root, answered without a window: no update offered, the
+// single-instance lock and the log-in granted, no main window shown.
+StartupHooks quietHooks();
 
 // Overwrites the header of the file's second page, as a failing disk would: SQLite's quick check
 // then reports the file damaged. The file must be closed (its WAL folded in).
