@@ -3,6 +3,7 @@
 #include "core/afterwrite.h"
 #include "core/clock.h"
 #include "core/dbfiles.h"
+#include "core/heldelsewhere.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/result.h"
@@ -78,13 +79,13 @@ public:
         return *actions;
     }
     // Tells `text` unless it was told in this action.
-    void tell(const QString &text)
+    void tell(const QString &text, Prompter::Icon icon = Prompter::Icon::Critical)
     {
         if (m_told.contains(text))
             return;
         m_told.insert(text);
         const QScopedValueRollback telling(m_telling, true);
-        prompter().inform(text, Prompter::Icon::Critical);
+        prompter().inform(text, icon);
     }
 
 protected:
@@ -116,8 +117,21 @@ private:
     bool m_telling = false;
 };
 
+// Another workstation's work at the same moment that stopped this action (a lock held too long, a
+// deadlock, a key's refusal) meets every statement of the action that touches the same rows: its
+// plain words are told once in it, as damage is.
+bool toldAsHeldElsewhere(const ErrorReport &report)
+{
+    const auto held = HeldElsewhere::messageFor(report.number, report.description);
+    if (held)
+        UserActions::watch().tell(*held, Prompter::Icon::Information);
+    return held.has_value();
+}
+
 void showReport(const ErrorReport &report)
 {
+    if (toldAsHeldElsewhere(report))
+        return;
     if (const auto plain = plainMessageFor(report)) {
         UserActions::watch().tell(*plain);
         return;

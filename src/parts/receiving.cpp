@@ -2,10 +2,10 @@
 
 #include "core/database.h"
 #include "core/transaction.h"
+#include "records/claims.h"
 #include "records/clspart.h"
 #include "records/managersupport.h"
 
-#include <QJsonArray>
 #include <QMap>
 #include <QSet>
 
@@ -43,19 +43,6 @@ namespace {
 QString number(double value)
 {
     return QString::number(value, 'g', 12);
-}
-
-// The parts named by a list bound as one value, joined as the database compares part numbers: the
-// number given and the part's own. Ordered by part number; on the server this order is the order
-// the rows are locked in.
-QString claimStatement(const QSqlDatabase &db)
-{
-    QString sql = QStringLiteral("SELECT r.value, p.PartID FROM tblPart AS p JOIN %1 ON p.PartID = "
-                                 "CAST(r.value AS CITEXT) ORDER BY p.PartID")
-                      .arg(Sql::Dialect::jsonTexts(db, QStringLiteral("r")));
-    if (Sql::isServer(db))
-        sql += QStringLiteral(" FOR NO KEY UPDATE OF p");
-    return sql;
 }
 
 // Adds the received quantities to their parts' stocks in one relative update, one row of values
@@ -144,28 +131,6 @@ Status book(const QMap<QString, double> &byPart)
 }
 
 } // namespace
-
-Result<QHash<QString, QString>> claimStocks(const QStringList &partIds)
-{
-    QHash<QString, QString> parts;
-    if (partIds.isEmpty())
-        return parts;
-    const QSqlDatabase db = gcnMain.db();
-    const Result<RowSet> found =
-        Sql::select(db, claimStatement(db), {Sql::jsonValue(QJsonArray::fromStringList(partIds))});
-    if (!found)
-        return found.error();
-    for (const QVariantList &row : found.value().rows())
-        parts.insert(row.at(0).toString(), row.at(1).toString());
-    return parts;
-}
-
-QString heldElsewhereMessage(const QString &nothingDone)
-{
-    return QStringLiteral("Another workstation was changing some of the same records at the same "
-                          "moment. ") +
-           nothingDone;
-}
 
 Status saveReceipts(const QList<Receipt> &receipts)
 {

@@ -1,0 +1,43 @@
+#include "core/heldelsewhere.h"
+
+#include "core/result.h"
+
+namespace HeldElsewhere {
+
+QString message(const QString &nothingDone)
+{
+    return QStringLiteral("Another workstation was changing some of the same records at the same "
+                          "moment. ") +
+           nothingDone;
+}
+
+// SQLite's busy numbers (5 and its extended codes) and PostgreSQL's lock time-out, which the
+// database layer reports with SQLite's number and its own words before the server's; 5 is also
+// the number of an invalid argument elsewhere, so the words decide. (A caller may have put the
+// place of the failure before them.)
+bool heldByAnother(int number, const QString &description)
+{
+    if (number == SqlError::kDeadlock)
+        return true;
+    const bool busyNumber = number == 5 || number == 261 || number == 517 || number == 773;
+    return busyNumber && (description.contains(QLatin1String("Database is in use.")) ||
+                          description.contains(QLatin1String("database is locked")));
+}
+
+bool heldByAnother(const SqlError &error)
+{
+    return heldByAnother(error.number, error.description);
+}
+
+std::optional<QString> messageFor(int number, const QString &description)
+{
+    if (heldByAnother(number, description))
+        return message(QStringLiteral("Nothing was saved; please try again."));
+    if (number == SqlError::kMissingParent)
+        return QStringLiteral("Another workstation posted or removed the work order or line this "
+                              "change belongs to, or added to it, at the same moment. Nothing was "
+                              "saved; please look at the work order again.");
+    return std::nullopt;
+}
+
+} // namespace HeldElsewhere
