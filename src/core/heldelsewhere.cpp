@@ -11,17 +11,16 @@ QString message(const QString &nothingDone)
            nothingDone;
 }
 
-// SQLite's busy numbers (5 and its extended codes) and PostgreSQL's lock time-out, which the
-// database layer reports with SQLite's number and its own words before the server's; 5 is also
-// the number of an invalid argument elsewhere, so the words decide. (A caller may have put the
-// place of the failure before them.)
+// The server's lock time-out, which the database layer reports with SQLite's busy number and its
+// own words before the server's (5 is also the number of an invalid argument elsewhere, so the
+// words decide; a caller may have put the place of the failure before them), and a deadlock the
+// server broke. SQLite's own busy file (another program holding the write lock past the busy
+// time-out) is no wait the server broke: it is reported as before.
 bool heldByAnother(int number, const QString &description)
 {
     if (number == SqlError::kDeadlock)
         return true;
-    const bool busyNumber = number == 5 || number == 261 || number == 517 || number == 773;
-    return busyNumber && (description.contains(QLatin1String("Database is in use.")) ||
-                          description.contains(QLatin1String("database is locked")));
+    return number == 5 && description.contains(QLatin1String("Database is in use."));
 }
 
 bool heldByAnother(const SqlError &error)

@@ -6,10 +6,10 @@
 struct SqlError;
 
 // What a change is told when another workstation's work at the same moment stopped it: the server
-// broke a deadlock by undoing this change, a lock another workstation held outlasted the wait (on
-// SQLite: another program on the data root held the file), or a key of the schema refused a row
-// whose work order or line another workstation took away meanwhile. None of these is a fault of
-// the program, and the change was undone: it is told in plain words, never as an error report.
+// broke a deadlock by undoing this change, a lock another workstation held outlasted the time a
+// statement waits on the server, or a key of the schema refused a row whose work order or line
+// another workstation took away meanwhile. None of these is a fault of the program, and the
+// change was undone: it is told in plain words, never as an error report.
 namespace HeldElsewhere {
 
 // "Another workstation was changing some of the same records at the same moment. " followed by
@@ -17,8 +17,8 @@ namespace HeldElsewhere {
 // choose Save again.").
 QString message(const QString &nothingDone);
 
-// Whether the failure is a deadlock the server broke or a lock another workstation (another
-// program, on SQLite) held past the wait, as the database layer reports them.
+// Whether the failure is a deadlock the server broke or a lock another workstation held past the
+// time a statement waits on the server, as the database layer reports them.
 bool heldByAnother(int number, const QString &description);
 bool heldByAnother(const SqlError &error);
 

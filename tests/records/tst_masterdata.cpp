@@ -462,6 +462,7 @@ TEST_F(MasterDataTest, UseTestsNameTheFirstPlaceInTheirOrder)
         {"INSERT INTO tblEquipment (EquipmentID, SiteID) VALUES (1, 5)", site, "tblEquipment"},
         {"INSERT INTO tblEmployee (EmployeeID, Site) VALUES ('E', 5)", site, "tblEmployee"},
     };
+    exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo) VALUES (1)"); // the lines' work order
     for (const Case &c : cases) {
         if (*c.fixture)
             exec(gcnMain, c.fixture);

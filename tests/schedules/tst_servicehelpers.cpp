@@ -53,6 +53,7 @@ protected:
 
 TEST_F(ServiceHelpersTest, OnlyOpenWorkOrderLinesPutAServiceInWork)
 {
+    exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo) VALUES (1)");
     exec(gcnMain, "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID) VALUES (1, 7)");
     exec(gcnMain, "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (2, 8)");
     EXPECT_TRUE(ServiceInWorkOrder(7));

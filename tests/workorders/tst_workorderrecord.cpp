@@ -532,6 +532,8 @@ TEST_F(RecordTab, AddingToAWorkOrderPostedElsewhereTellsSo)
 // never as an error report; nothing is stored.
 TEST_F(RecordTab, AnAdditionHeldUpByAnotherWorkstationIsToldInPlainWords)
 {
+    if (!testsOnServer())
+        GTEST_SKIP() << "waits the server breaks; SQLite's write transaction holds the whole file";
     frmWorkorder::setPartPicker([](QString &p) {
         p = PartSelection::encode({{QStringLiteral("P1"), 1, 7, 0}});
         return true;
@@ -546,12 +548,10 @@ TEST_F(RecordTab, AnAdditionHeldUpByAnotherWorkstationIsToldInPlainWords)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         TestSql::OtherSession other(gcnMain);
         ASSERT_TRUE(other.connected());
-        if (testsOnServer()) {
-            QSqlQuery holds(other.db());
-            ASSERT_TRUE(holds.exec("BEGIN"));
-            ASSERT_TRUE(holds.exec("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo = 7 "
-                                   "FOR UPDATE"));
-        }
+        QSqlQuery holds(other.db());
+        ASSERT_TRUE(holds.exec("BEGIN"));
+        ASSERT_TRUE(
+            holds.exec("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo = 7 FOR UPDATE"));
         TestSql::failBusyAtOnce(gcnMain);
         prompts().clear();
         QTest::mouseClick(w->findChild<QPushButton *>("cmdRecordAddPart"), Qt::LeftButton);
@@ -560,7 +560,7 @@ TEST_F(RecordTab, AnAdditionHeldUpByAnotherWorkstationIsToldInPlainWords)
     }
     reopenConnections();
     EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 3) << "nothing was stored";
-    if (testsOnServer()) {
+    {
         SCOPED_TRACE("a deadlock the server broke");
         QTemporaryDir marks;
         const QString lineHeld = marks.filePath("line");
