@@ -1220,7 +1220,7 @@ TEST_F(ServiceScreen, ASaveOnALockedFileKeepsTheEntries)
         retype(screen.get(), "txtName", "Grease");
         press(screen.get(), "cmdUpdate");
     }
-    EXPECT_EQ(errors().size(), 1);
+    expectLockedOut();
     EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
     EXPECT_EQ(field(screen.get(), "txtName")->text(), "Grease");
     EXPECT_EQ(rows(gcnMain, "SELECT Name FROM tblServices"), QStringList{"Oil change"});
