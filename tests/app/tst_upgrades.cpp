@@ -156,6 +156,20 @@ protected:
             << made.failure.description.toStdString();
     }
 
+    // Backs the database up as `earlier` (in the backups' folder) and starts the program on it,
+    // which brings it up to this release.
+    void backUpAndStart(const QString &earlier)
+    {
+        ASSERT_NO_FATAL_FAILURE(backUp(earlier));
+        gcnMain.close();
+        gcnIndicator.close();
+        ASSERT_EQ(Main(quietHooks()), StartupOutcome::Running)
+            << prompts().texts().join('|').toStdString();
+        StartupCopy::finish();
+        EXPECT_FALSE(gblnDBUpdateFailed);
+        EXPECT_EQ(schemaVersion(), latestVersion());
+    }
+
     const QString folder = root() + QStringLiteral("/backups");
 };
 
@@ -216,15 +230,7 @@ TEST_F(UpgradeTest, ATableOfAnotherShapeInTheWayOfAStepIsSetAsideAndToldOnce)
     exec(
         QStringLiteral("INSERT INTO tblServiceHistoryDuplicate (Note, Amount) VALUES ('mine', 3)"));
     const QString earlier = folder + QStringLiteral("/earlier.db");
-    ASSERT_NO_FATAL_FAILURE(backUp(earlier));
-    gcnMain.close();
-    gcnIndicator.close();
-
-    ASSERT_EQ(Main(quietHooks()), StartupOutcome::Running)
-        << prompts().texts().join('|').toStdString();
-    StartupCopy::finish();
-    EXPECT_FALSE(gblnDBUpdateFailed);
-    EXPECT_EQ(schemaVersion(), latestVersion());
+    ASSERT_NO_FATAL_FAILURE(backUpAndStart(earlier));
     ASSERT_EQ(prompts().texts().size(), 1) << prompts().texts().join('|').toStdString();
     EXPECT_TRUE(prompts().texts().first().contains(
         "tblServiceHistoryDuplicate, kept as tblServiceHistoryDuplicate_SetAside"))
@@ -266,15 +272,7 @@ TEST_F(UpgradeTest, OpenWorkWithoutItsParentIsSetAsideAtTheStartAndInItsBackups)
                         "VALUES (60, 6, 'Left under a deleted work order')"));
     exec(QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID) VALUES (61, 'LEFT')"));
     const QString earlier = folder + QStringLiteral("/earlier.db");
-    ASSERT_NO_FATAL_FAILURE(backUp(earlier));
-    gcnMain.close();
-    gcnIndicator.close();
-
-    ASSERT_EQ(Main(quietHooks()), StartupOutcome::Running)
-        << prompts().texts().join('|').toStdString();
-    StartupCopy::finish();
-    EXPECT_FALSE(gblnDBUpdateFailed);
-    EXPECT_EQ(schemaVersion(), latestVersion());
+    ASSERT_NO_FATAL_FAILURE(backUpAndStart(earlier));
     const auto toldOfTheRows = [this](int times) {
         const QStringList told =
             prompts().texts().filter("1 line of a work order that no longer exists (work order 6)");

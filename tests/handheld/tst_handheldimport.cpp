@@ -115,6 +115,19 @@ protected:
     }
     QString newErrors(qsizetype before) const { return errorDescriptions().mid(before).join(' '); }
     static QString quantity() { return text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"); }
+    // A work order of unit 1001 with one line, as another workstation's posting leaves them: in
+    // the history, gone from the open work. Its number and its line's.
+    static std::pair<qint64, qint64> postedElsewhere()
+    {
+        const qint64 posted = workOrder(1001, true);
+        const qint64 postedLine = line(posted, 1001, "D", 0, true);
+        exec(gcnMain,
+             "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (?, ?)",
+             {posted, postedLine});
+        exec(gcnMain, "DELETE FROM tblWoServiceUsed");
+        exec(gcnMain, "DELETE FROM tblWorkorder");
+        return {posted, postedLine};
+    }
     static qint64 rows(const char *table)
     {
         return text(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
@@ -802,13 +815,7 @@ TEST_F(HandheldImportTest, WorkUnderAWorkOrderPostedElsewhereStopsTheRunWithItsW
     };
     for (const auto &c : cases) {
         reset();
-        const qint64 posted = workOrder(1001, true);
-        const qint64 postedLine = line(posted, 1001, "D", 0, true);
-        exec(gcnMain,
-             "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (?, ?)",
-             {posted, postedLine});
-        exec(gcnMain, "DELETE FROM tblWoServiceUsed");
-        exec(gcnMain, "DELETE FROM tblWorkorder");
+        const auto [posted, postedLine] = postedElsewhere();
         put("Sy1.xml", doc({c.record(QString::number(posted), QString::number(postedLine))}));
         ready();
         prompts().queueAnswer(Prompter::Answer::No);
@@ -830,13 +837,7 @@ TEST_F(HandheldImportTest, WorkUnderAWorkOrderPostedElsewhereStopsTheRunWithItsW
 // included) and nothing of it is lost.
 TEST_F(HandheldImportTest, AFileThatCanNeverBeImportedIsSetAsideWholeAndTheNextOneImported)
 {
-    const qint64 posted = workOrder(1001, true);
-    const qint64 postedLine = line(posted, 1001, "D", 0, true);
-    exec(gcnMain,
-         "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (?, ?)",
-         {posted, postedLine});
-    exec(gcnMain, "DELETE FROM tblWoServiceUsed");
-    exec(gcnMain, "DELETE FROM tblWorkorder");
+    const auto [posted, postedLine] = postedElsewhere();
     const QString stale =
         doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"}),
              rec("NewServicePart", {QString::number(postedLine), "P1", "1", "0", "True", "1"})});

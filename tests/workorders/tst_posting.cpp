@@ -193,6 +193,42 @@ void expectOnePostedOtherTold(const QList<Workstation> &outcomes, const QString 
     }
 }
 
+// A return file of the records (each its kind and fields), put where the handheld import reads it.
+void putReturnFile(const QList<std::pair<QString, QStringList>> &records,
+                   const QString &name = QStringLiteral("Sy1.xml"))
+{
+    QDir().mkpath(HandheldImport::importFolder());
+    QString text;
+    QXmlStreamWriter xml(&text);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("Data"));
+    for (const auto &[kind, fields] : records) {
+        xml.writeStartElement(kind);
+        for (int i = 0; i < fields.size(); ++i)
+            xml.writeTextElement(QStringLiteral("f%1").arg(i), fields.at(i));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    const QDir folder(HandheldImport::importFolder());
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    touch(folder.filePath(QLatin1String(HandheldImport::kReadyMarker)));
+}
+
+// A return file's record of a part line for the line `line`, used.
+std::pair<QString, QStringList> partLineRecord(qint64 line, const char *part, double quantity)
+{
+    return {QStringLiteral("NewServicePart"),
+            {QString::number(line),
+             QLatin1String(part),
+             QString::number(quantity),
+             QStringLiteral("10"),
+             QStringLiteral("True"),
+             QString::number(quantity)}};
+}
+
 } // namespace
 
 class PostingTest : public WorkOrderTest
@@ -326,6 +362,41 @@ protected:
                          "QuantityUsed, Price, Used, "
                          "SupplierID) VALUES (?, ?, 5, ?, ?, ?, ?)",
                          {line, QLatin1String(p.part), p.used, p.price, p.usedFlag, p.supplier});
+    }
+
+    // What another workstation adds to the work order (a service) or under its line (a part, or
+    // a return file's part line), as one outcome: "stored", or the words it was refused with.
+    enum class Adds { Part, Service, ReturnFilePart };
+    static QString add(Adds adds, qint64 wo, qint64 line)
+    {
+        const auto storedOrTold = [](const Status &added) {
+            return added ? QStringLiteral("stored") : added.error().description;
+        };
+        switch (adds) {
+        case Adds::Part:
+            return storedOrTold(WorkOrderLines::AddPartRecord({{"OTHER", 2, 10, 0}}, line, 1));
+        case Adds::Service:
+            return storedOrTold(WorkOrderLines::AddServiceRecord(
+                {5}, wo, kUnit, WorkOrderLines::ServiceOrigin::Unit, 1));
+        case Adds::ReturnFilePart:
+            putReturnFile({partLineRecord(line, "OTHER", 2)});
+            // Refused, the file is offered to be set aside: it stays.
+            static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::No);
+            return HandheldImport::Importdata() ? QStringLiteral("stored") : QString();
+        }
+        return QString();
+    }
+
+    static void expectNoRowWithoutItsParent()
+    {
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartUsed AS p WHERE NOT EXISTS (SELECT 1 "
+                          "FROM tblWoServiceUsed AS l WHERE l.NServiceUsedID = p.ServiceUsedID)"),
+                  QList<qint64>{0})
+            << "no part line is left under a line that is gone";
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed AS l WHERE NOT EXISTS (SELECT 1 "
+                          "FROM tblWorkorder AS w WHERE w.WorkorderNo = l.WorkOrderNo)"),
+                  QList<qint64>{0})
+            << "no line is left under a work order that is gone";
     }
 
     // Every table posting touches, each row's values joined and the rows sorted.
@@ -973,42 +1044,6 @@ TEST_F(PostingTest, APartQuantityRecordedDuringAPostingIsInTheHistoryAndTheStock
     }
 }
 
-// A return file of the records (each its kind and fields), put where the handheld import reads it.
-void putReturnFile(const QList<std::pair<QString, QStringList>> &records,
-                   const QString &name = QStringLiteral("Sy1.xml"))
-{
-    QDir().mkpath(HandheldImport::importFolder());
-    QString text;
-    QXmlStreamWriter xml(&text);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("Data"));
-    for (const auto &[kind, fields] : records) {
-        xml.writeStartElement(kind);
-        for (int i = 0; i < fields.size(); ++i)
-            xml.writeTextElement(QStringLiteral("f%1").arg(i), fields.at(i));
-        xml.writeEndElement();
-    }
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    const QDir folder(HandheldImport::importFolder());
-    QFile file(folder.filePath(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-    touch(folder.filePath(QLatin1String(HandheldImport::kReadyMarker)));
-}
-
-// A return file's record of a part line for the line `line`, used.
-std::pair<QString, QStringList> partLineRecord(qint64 line, const char *part, double quantity)
-{
-    return {QStringLiteral("NewServicePart"),
-            {QString::number(line),
-             QLatin1String(part),
-             QString::number(quantity),
-             QStringLiteral("10"),
-             QStringLiteral("True"),
-             QString::number(quantity)}};
-}
-
 // A part or a service added on another workstation while a posting is at any of its statements
 // (Add Part and Add Service of the record tab, the part line of a handheld's return file): the
 // addition either comes first and is posted with its work order, in the part history and off the
@@ -1027,7 +1062,6 @@ TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
                            "DELETE FROM tblWoServiceUsed",
                            "DELETE FROM tblWorkorder",
                            "COMMIT"};
-    enum class Adds { Part, Service, ReturnFilePart };
     const struct
     {
         const char *name;
@@ -1058,26 +1092,7 @@ TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
                 [&](const QString &held, const QString &until) {
                     holdBefore(QLatin1String(step), held, until, 500);
                 },
-                [&]() -> QString {
-                    const auto storedOrTold = [](const Status &added) {
-                        return added ? QStringLiteral("stored") : added.error().description;
-                    };
-                    switch (c.adds) {
-                    case Adds::Part:
-                        return storedOrTold(
-                            WorkOrderLines::AddPartRecord({{"OTHER", 2, 10, 0}}, posted, 1));
-                    case Adds::Service:
-                        return storedOrTold(WorkOrderLines::AddServiceRecord(
-                            {5}, wo, kUnit, WorkOrderLines::ServiceOrigin::Unit, 1));
-                    case Adds::ReturnFilePart:
-                        putReturnFile({partLineRecord(posted, "OTHER", 2)});
-                        // Refused, the file is offered to be set aside: it stays.
-                        static_cast<ScriptedPrompter &>(prompter())
-                            .queueAnswer(Prompter::Answer::No);
-                        return HandheldImport::Importdata() ? QStringLiteral("stored") : QString();
-                    }
-                    return QString();
-                });
+                [&] { return add(c.adds, wo, posted); });
             ASSERT_EQ(outcomes.size(), 2);
             EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
             EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
@@ -1090,15 +1105,7 @@ TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
                 const QString told = outcomes[1].outcome + outcomes[1].told.join('\n');
                 EXPECT_TRUE(told.contains(postedOnAnotherWorkstation(wo))) << told.toStdString();
             }
-            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartUsed AS p WHERE NOT EXISTS (SELECT 1 "
-                              "FROM tblWoServiceUsed AS l WHERE l.NServiceUsedID = "
-                              "p.ServiceUsedID)"),
-                      QList<qint64>{0})
-                << "no part line is left under a line that is gone";
-            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed AS l WHERE NOT EXISTS (SELECT "
-                              "1 FROM tblWorkorder AS w WHERE w.WorkorderNo = l.WorkOrderNo)"),
-                      QList<qint64>{0})
-                << "no line is left under a work order that is gone";
+            expectNoRowWithoutItsParent();
             if (c.adds == Adds::Service) {
                 const qint64 onWork = numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
                                               "ServiceUsedID = 5")
@@ -1136,7 +1143,6 @@ TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
 TEST_F(PostingTest, APartOrServiceAddedDuringARemovalGoesWithItOrIsTold)
 {
     enum class Removes { WorkOrder, Line };
-    enum class Adds { Part, Service, ReturnFilePart };
     const struct
     {
         const char *name;
@@ -1176,25 +1182,7 @@ TEST_F(PostingTest, APartOrServiceAddedDuringARemovalGoesWithItOrIsTold)
                 [&](const QString &held, const QString &until) {
                     holdBefore(QLatin1String(step), held, until, 500);
                 },
-                [&]() -> QString {
-                    const auto storedOrTold = [](const Status &added) {
-                        return added ? QStringLiteral("stored") : added.error().description;
-                    };
-                    switch (c.adds) {
-                    case Adds::Part:
-                        return storedOrTold(
-                            WorkOrderLines::AddPartRecord({{"OTHER", 2, 10, 0}}, under, 1));
-                    case Adds::Service:
-                        return storedOrTold(WorkOrderLines::AddServiceRecord(
-                            {5}, wo, kUnit, WorkOrderLines::ServiceOrigin::Unit, 1));
-                    case Adds::ReturnFilePart:
-                        putReturnFile({partLineRecord(under, "OTHER", 2)});
-                        static_cast<ScriptedPrompter &>(prompter())
-                            .queueAnswer(Prompter::Answer::No);
-                        return HandheldImport::Importdata() ? QStringLiteral("stored") : QString();
-                    }
-                    return QString();
-                });
+                [&] { return add(c.adds, wo, under); });
             ASSERT_EQ(outcomes.size(), 2);
             EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
             EXPECT_EQ(outcomes[0].outcome, QStringLiteral("removed"));
@@ -1204,15 +1192,7 @@ TEST_F(PostingTest, APartOrServiceAddedDuringARemovalGoesWithItOrIsTold)
                 const QString told = outcomes[1].outcome + outcomes[1].told.join('\n');
                 EXPECT_TRUE(told.contains("no longer exists")) << told.toStdString();
             }
-            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartUsed AS p WHERE NOT EXISTS (SELECT 1 "
-                              "FROM tblWoServiceUsed AS l WHERE l.NServiceUsedID = "
-                              "p.ServiceUsedID)"),
-                      QList<qint64>{0})
-                << "no part line is left under a line that is gone";
-            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed AS l WHERE NOT EXISTS (SELECT "
-                              "1 FROM tblWorkorder AS w WHERE w.WorkorderNo = l.WorkOrderNo)"),
-                      QList<qint64>{0})
-                << "no line is left under a work order that is gone";
+            expectNoRowWithoutItsParent();
             const qint64 left = c.removes == Removes::WorkOrder
                                     ? numbers("SELECT count(*) FROM tblWoServiceUsed").value(0)
                                     : numbers("SELECT count(*) FROM tblWoPartUsed").value(0);
