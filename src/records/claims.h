@@ -16,13 +16,13 @@
 // order and one waits for the other instead of each holding a row the other wants; SQLite's
 // write transaction holds the whole file already.
 
-// Every change of stocks from a list of parts (a booking here, a posting's used parts) first
-// claims the parts: the parts the numbers name as the database compares them (without regard to
-// case), each number given that names a part with the part's own number. On the server their rows
-// are locked until the transaction ends, in ascending part number, in one statement whatever the
-// list's length, so two workstations changing stocks of shared parts take them in one order and
-// neither waits for a part the other holds while holding one it wants. (SQLite's write
-// transaction holds the whole file.)
+// Every change of stocks from a list of parts (a booking of receipts, a posting's used parts, an
+// import's stock changes) first claims the parts: the parts the numbers name as the database
+// compares them (without regard to case), each number given that names a part with the part's own
+// number. On the server their rows are locked until the transaction ends, in ascending part number,
+// in one statement whatever the list's length, so two workstations changing stocks of shared parts
+// take them in one order and neither waits for a part the other holds while holding one it wants.
+// (SQLite's write transaction holds the whole file.)
 Result<QHash<QString, QString>> claimStocks(const QStringList &partIds);
 
 // Claims the units whose rows a change writes (generation's work orders, a new inspection or
