@@ -99,13 +99,21 @@ public:
         return stmt.value().run(binds);
     }
 
-    // The program's tables of the file, and the columns of one.
+    // The program's tables of the file, each after the tables its keys name (a work order's
+    // before its lines, the lines before their part lines), as the server's keys take their
+    // rows; and the columns of one.
     Result<QStringList> tables() const
     {
-        return Sql::firstColumn(handle(),
-                                QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = "
-                                               "'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE "
-                                               "'\\' ORDER BY name"));
+        return Sql::firstColumn(
+            handle(),
+            QStringLiteral(
+                "WITH RECURSIVE own(name) AS (SELECT name FROM main.sqlite_master WHERE type = "
+                "'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'), "
+                "depth(name, level) AS (SELECT name, 0 FROM own UNION ALL "
+                "SELECT own.name, depth.level + 1 FROM own "
+                "JOIN pragma_foreign_key_list(own.name, 'main') AS k "
+                "JOIN depth ON depth.name = k.\"table\" COLLATE NOCASE) "
+                "SELECT name FROM depth GROUP BY name ORDER BY max(level), name"));
     }
     Result<QStringList> columns(const QString &table) const
     {

@@ -100,7 +100,14 @@ Status Connection::openDriver()
     database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!database.open())
         return errorOf(database, database.lastError(), {});
-    sqlite3_commit_hook(Sql::nativeHandle(database), refuseCommitOnceDamaged, nullptr);
+    sqlite3 *handle = Sql::nativeHandle(database);
+    sqlite3_commit_hook(handle, refuseCommitOnceDamaged, nullptr);
+    // The schema's keys (a line's work order, a part line's line) hold only on a connection that
+    // turns them on: SQLite leaves them off by default.
+    int keysOn = 0;
+    if (sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_FKEY, 1, &keysOn) != SQLITE_OK ||
+        keysOn != 1)
+        return nativeError(handle, {});
     return success();
 }
 

@@ -35,6 +35,8 @@ int numberForState(const QString &state, const QString &text)
         return 5;
     if (state == QLatin1String("40P01"))
         return SqlError::kDeadlock;
+    if (state == QLatin1String("23503"))
+        return SqlError::kMissingParent;
     return -1;
 }
 

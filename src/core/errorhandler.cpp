@@ -3,6 +3,7 @@
 #include "core/afterwrite.h"
 #include "core/clock.h"
 #include "core/dbfiles.h"
+#include "core/heldelsewhere.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/result.h"
@@ -85,13 +86,13 @@ public:
         return *actions;
     }
     // Tells `text` unless it was told in this action; whether it told it.
-    bool tell(const QString &text)
+    bool tell(const QString &text, Prompter::Icon icon = Prompter::Icon::Critical)
     {
         if (m_told.contains(text))
             return false;
         m_told.insert(text);
         const QScopedValueRollback telling(m_telling, true);
-        prompter().inform(text, Prompter::Icon::Critical);
+        prompter().inform(text, icon);
         return true;
     }
 
@@ -124,8 +125,21 @@ private:
     bool m_telling = false;
 };
 
+// Another workstation's work at the same moment that stopped this action (a lock held too long, a
+// deadlock, a key's refusal) meets every statement of the action that touches the same rows: its
+// plain words are told once in it, as damage is.
+bool toldAsHeldElsewhere(const ErrorReport &report)
+{
+    const auto held = HeldElsewhere::messageFor(report.number, report.description);
+    if (held)
+        UserActions::watch().tell(*held, Prompter::Icon::Information);
+    return held.has_value();
+}
+
 void showReport(const ErrorReport &report)
 {
+    if (toldAsHeldElsewhere(report))
+        return;
     if (const auto plain = plainMessageFor(report)) {
         if (UserActions::watch().tell(plain->text) && plain->logged)
             writeErrorLog(report);

@@ -17,6 +17,10 @@ inline constexpr const char *kHelpFolder = "Help";
 inline constexpr const char *kXmlInFolder = "XML_IN";
 // Inside the handheld's import folder: the return files already imported, set aside.
 inline constexpr const char *kXmlInBackupFolder = "XML_IN_BackUP";
+// Inside the handheld's import folder: return files that can never be imported as they are (a
+// record adds to a work order or line that is gone), set aside with all their records by the
+// user's choice so that the files after them import.
+inline constexpr const char *kXmlInNotImportedFolder = "XML_IN_NotImported";
 inline constexpr const char *kXmlOutFolder = "XML_OUT";
 inline constexpr const char *kLogFolder = "Log";
 

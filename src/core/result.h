@@ -20,6 +20,12 @@ struct SqlError
     // two workstations each waited for a row the other held.
     static constexpr int kDeadlock = 3218;
     bool isDeadlock() const { return number == kDeadlock; }
+    // A row refused by a key of the schema because the row it belongs to is not there (a line
+    // without its work order, a part line without its line), or a row removed while rows that
+    // belong to it are still there: SQLite's SQLITE_CONSTRAINT_FOREIGNKEY (PostgreSQL's 23503 is
+    // reported with the same number).
+    static constexpr int kMissingParent = 787;
+    bool isMissingParent() const { return number == kMissingParent; }
     // The database (or a row of it) is held by another connection or workstation: SQLite's
     // SQLITE_BUSY and SQLITE_LOCKED, PostgreSQL's lock time-out and a deadlock it broke.
     bool isBusy() const

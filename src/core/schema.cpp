@@ -288,6 +288,47 @@ Status migrateServer(const QSqlDatabase &db, int current, QList<SetAside> *setAs
     return success();
 }
 
+// The keys between the tables of a SQLite file are off while its steps run, as SQLite's way of
+// making a table anew asks (a step that adds a key makes its table anew, and dropping the old
+// table would otherwise be refused or take rows with it); foreign_keys cannot change inside a
+// transaction, so it is set around them, and set back as it was when they end.
+class KeysOffForSteps
+{
+public:
+    explicit KeysOffForSteps(sqlite3 *handle)
+        : m_handle(handle)
+    {
+        const auto on = Sql::firstValue(handle, QStringLiteral("PRAGMA foreign_keys"));
+        m_wereOn = on && on.value().toInt() != 0;
+        if (m_wereOn)
+            (void)Sql::runScript(handle, QStringLiteral("PRAGMA foreign_keys = OFF"));
+    }
+    ~KeysOffForSteps()
+    {
+        if (m_wereOn)
+            (void)Sql::runScript(m_handle, QStringLiteral("PRAGMA foreign_keys = ON"));
+    }
+    KeysOffForSteps(const KeysOffForSteps &) = delete;
+    KeysOffForSteps &operator=(const KeysOffForSteps &) = delete;
+
+private:
+    sqlite3 *m_handle;
+    bool m_wereOn = false;
+};
+
+// Before a step commits: every row it leaves has its parent, as the keys would have required.
+Status keysHold(sqlite3 *handle)
+{
+    const auto orphaned = Sql::firstColumn(handle, QStringLiteral("PRAGMA main.foreign_key_check"));
+    if (!orphaned)
+        return orphaned.error();
+    if (orphaned.value().isEmpty())
+        return success();
+    return SqlError{SqlError::kMissingParent,
+                    QStringLiteral("The step leaves rows of %1 without the row they belong to.")
+                        .arg(orphaned.value().first())};
+}
+
 // The schema version of the file; SQLite's failure to read it is the error.
 Result<int> userVersion(sqlite3 *handle)
 {
@@ -430,6 +471,7 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, QList<SetAside> *s
         return version.error();
     const int current = version.value();
     QList<SetAside> aside;
+    const KeysOffForSteps keysOff(handle);
     for (const Step &step : steps(file)) {
         if (step.version <= current)
             continue;
@@ -439,10 +481,14 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, QList<SetAside> *s
         if (!around)
             return stepFailed(step, around.error());
         const QString script =
-            QStringLiteral("BEGIN IMMEDIATE;\n%1%2\n%3PRAGMA user_version = %4;\nCOMMIT;")
+            QStringLiteral("BEGIN IMMEDIATE;\n%1%2\n%3PRAGMA user_version = %4;")
                 .arg(around.value().before, step.sql, around.value().after)
                 .arg(step.version);
         Status s = Sql::runScript(handle, script);
+        if (s)
+            s = keysHold(handle);
+        if (s)
+            s = Sql::runScript(handle, QStringLiteral("COMMIT"));
         Sql::schemaChanged();
         if (!s.ok()) {
             // The step's own failure is what is reported; an undo that fails too adds nothing.

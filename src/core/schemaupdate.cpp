@@ -398,8 +398,8 @@ QString counted(qint64 n, const QString &one, const QString &many)
     return n == 1 ? one : many.arg(n);
 }
 
-// What the office is told of the open work the schema update set aside (step 0017): the work
-// orders its lines named, where the rows are, and that their services are due again.
+// What the office is told of the open work the schema update set aside (steps 0017, 0018): the
+// work orders its lines named, where the rows are, and that their services are due again.
 QString openWorkAsideMessage(const QStringList &workOrders, qint64 lines, qint64 partLines)
 {
     constexpr int kListed = 20;
@@ -422,11 +422,12 @@ QString openWorkAsideMessage(const QStringList &workOrders, qint64 lines, qint64
                          QStringLiteral("%1 part lines of lines that no longer exist"));
     return QStringLiteral(
                "Updating the database found work that no screen showed: %1. A service or a part "
-               "added on one workstation while another posted its work order was left there and "
-               "never posted.\n\nThese rows were moved to the tables %2 and %3 of the database, "
-               "where a report of your own (a stored query) can list them. The services of those "
-               "lines are due again, and the next generation of work orders takes them; please "
-               "check whether the work and the parts these rows record were done.")
+               "added on one workstation while another posted or deleted its work order or line "
+               "was left there and never posted.\n\nThese rows were moved to the tables %2 and %3 "
+               "of the database, where a report of your own (a stored query) can list them. The "
+               "services of those lines are due again, and the next generation of work orders "
+               "takes them; please check whether the work and the parts these rows record were "
+               "done.")
         .arg(found.join(QStringLiteral(" and ")), kLinesAside, kPartLinesAside);
 }
 
@@ -474,8 +475,8 @@ Result<OpenWorkAside> markOpenWorkAsideTold()
     return aside;
 }
 
-// The open work that the schema update set aside (step 0017), told once after the write has
-// ended. A failure is logged; the next update tells it.
+// The open work that the schema update set aside (steps 0017, 0018), told once after the write
+// has ended. A failure is logged; the next update tells it.
 void tellOpenWorkAside()
 {
     if (!Sql::isTable(gcnMain.db(), kLinesAside))

@@ -3,6 +3,7 @@
 
 #include "core/dbfiles.h"
 #include "core/errorhandler.h"
+#include "core/heldelsewhere.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/safefiles.h"
@@ -11,7 +12,6 @@
 #include "handheld/tablesimport.h"
 #include "kit/datagrid.h"
 #include "kit/prepareform.h"
-#include "parts/receiving.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,13 +47,13 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
     return out.error() == QFileDevice::NoError;
 }
 
-// A file whose import was rolled back: a deadlock the server broke (another workstation was
-// changing some of the same rows) is told in plain words, the file kept for another import; any
-// other error is reported.
+// A file whose import was rolled back: a deadlock the server broke or a lock held too long
+// (another workstation was changing some of the same rows) is told in plain words, the file kept
+// for another import; any other error is reported.
 void tellRolledBack(const SqlError &error)
 {
-    if (error.isDeadlock())
-        prompter().inform(heldElsewhereMessage(QStringLiteral(
+    if (HeldElsewhere::heldByAnother(error))
+        prompter().inform(HeldElsewhere::message(QStringLiteral(
                               "Nothing was imported; the file stays in the import folder. Please "
                               "import it again.")),
                           Prompter::Icon::Information);

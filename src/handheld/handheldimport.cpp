@@ -2,14 +2,15 @@
 #include "handheld/handheldimportinternal.h"
 
 #include "core/errorhandler.h"
+#include "core/heldelsewhere.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/registry.h"
-#include "parts/receiving.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace HandheldImport {
 
@@ -50,8 +51,8 @@ void tell(const Stop &stop, const Routine &routine)
 {
     if (!stop.problem.isEmpty())
         prompter().inform(stop.problem, Prompter::Icon::Information);
-    else if (stop.error.isDeadlock())
-        prompter().inform(heldElsewhereMessage(QStringLiteral(
+    else if (HeldElsewhere::heldByAnother(stop.error))
+        prompter().inform(HeldElsewhere::message(QStringLiteral(
                               "Nothing was imported; the files stay in the import folder. Please "
                               "import them again.")),
                           Prompter::Icon::Information);
@@ -113,6 +114,61 @@ void listFolder(const QDir &folder,
 bool runImport(const Routine &routine,
                const QDir &folder,
                const char *noMarkerMessage,
+               const FileRemover &remove);
+
+// A run stopped by a file that can never be imported as it is (a record adds to a work order or
+// line another workstation posted or removed): while it stays in the folder, no later run imports
+// anything either. The user is told which file and why, and asked (no transaction is open)
+// whether to set it aside into kNotImportedFolder, where it is kept whole; when so, the run starts
+// again without it. Nothing of the file is imported, and the user is told where it went.
+bool offerToSetAside(const Stop &stop,
+                     const QList<CheckedFile> &checked,
+                     const Routine &routine,
+                     const QDir &folder,
+                     const char *noMarkerMessage,
+                     const FileRemover &remove)
+{
+    const auto file = std::find_if(checked.cbegin(), checked.cend(), [&stop](const CheckedFile &f) {
+        return f.file.name == stop.lasting;
+    });
+    const QString aside =
+        QDir::toNativeSeparators(folder.filePath(QLatin1String(kNotImportedFolder)));
+    const QString question =
+        stop.error.description +
+        QStringLiteral("\n\nFile %1 can never be imported as it is, and while it stays in the "
+                       "import folder no other return file can be imported either. Nothing was "
+                       "imported.\n\nSet %1 aside? It is moved to %2 and kept there whole; none "
+                       "of its records is imported (check the work it records against the work "
+                       "orders). The other return files are then imported.")
+            .arg(stop.lasting, aside);
+    if (file == checked.cend() || prompter().ask(question,
+                                                 Prompter::Icon::Warning,
+                                                 Prompter::Buttons::YesNo,
+                                                 {},
+                                                 Prompter::Answer::Yes) != Prompter::Answer::Yes) {
+        prompter().inform(QStringLiteral("Nothing was imported; the files stay in the import "
+                                         "folder."),
+                          Prompter::Icon::Information);
+        return false;
+    }
+    const std::optional<QString> target = moveInto(file->file.path, kNotImportedFolder);
+    if (!target) {
+        prompter().inform(QStringLiteral("File %1 could not be moved to %2: move it out of the "
+                                         "import folder yourself, keeping it, and import again.")
+                              .arg(stop.lasting, aside),
+                          Prompter::Icon::Warning);
+        return false;
+    }
+    prompter().inform(QStringLiteral("File %1 was moved to %2; none of its records was imported.")
+                          .arg(stop.lasting, QDir::toNativeSeparators(*target)),
+                      Prompter::Icon::Information);
+    runImport(routine, folder, noMarkerMessage, remove);
+    return false;
+}
+
+bool runImport(const Routine &routine,
+               const QDir &folder,
+               const char *noMarkerMessage,
                const FileRemover &remove)
 {
     if (!QFileInfo(folder.filePath(QLatin1String(kReadyMarker))).isFile()) {
@@ -134,6 +190,8 @@ bool runImport(const Routine &routine,
     bool began = false;
     QList<InProcessNotice> notices;
     if (auto stop = applyFiles(checked, began, routine, notices)) {
+        if (!stop->lasting.isEmpty())
+            return offerToSetAside(*stop, checked, routine, folder, noMarkerMessage, remove);
         tell(*stop, routine);
         return false;
     }

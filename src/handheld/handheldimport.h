@@ -15,6 +15,10 @@ inline constexpr const char *kReadyMarker = "done.txt";
 // The folder of the import folder where imported files are kept: a file whose name and content an
 // import committed, left in the import folder, is moved there instead of being imported again.
 inline constexpr const char *kSetAsideFolder = DataRoot::kXmlInBackupFolder;
+// The folder of the import folder where a return file that can never be imported as it is goes
+// when the user sets it aside (a record of it adds to a work order or line that another
+// workstation posted or removed): kept there whole, none of its records imported.
+inline constexpr const char *kNotImportedFolder = DataRoot::kXmlInNotImportedFolder;
 inline constexpr const char *kNoFilesMessage = "No files found for importing data";
 inline constexpr const char *kWorkOrderProblem = "Problem In adding work order";
 inline constexpr const char *kDuplicateServiceProblem =
@@ -49,7 +53,10 @@ using FileRemover = std::function<bool(const QString &path)>;
 // problems and errors are told here (errors reported under frmMainScreen / Importdata). A file
 // an import of this data root committed is set aside, one the user chose not to import again
 // stays in the folder; the others are imported, and the run is false (a note tells which files
-// were left out and why), so that no caller tells a success.
+// were left out and why), so that no caller tells a success. A file that can never be imported
+// as it is (a record adds to a work order or line that is gone) stops the run; the user is asked
+// whether to set it aside into kNotImportedFolder, and when so the run starts again without it
+// (false all the same: that file was not imported).
 bool Importdata(const FileRemover &remove = {});
 
 // The fixed-folder routine of the second import screen: as Importdata, but work files begin with

@@ -5,7 +5,7 @@
 #include "core/clock.h"
 #include "core/schema.h"
 #include "core/transaction.h"
-#include "parts/receiving.h"
+#include "records/claims.h"
 #include "records/openwork.h"
 
 namespace HandheldImport::Internal {
@@ -49,18 +49,23 @@ Status emptyIdMap(const Routine &routine)
 }
 
 // Holds the rows of the database the files change or add under before any record is applied, in
-// the order a posting takes them: the work orders (with those of the lines named), then the
-// parts, each kind in ascending number (OpenWork::holdWorkOrders, claimStocks). So neither the
-// run nor a posting or a booking of receipts waits for a row the other holds while holding one
-// that other wants. The records change them in file order afterwards.
+// the order every writer takes them: the work orders (with those of the lines named), the meter
+// services that the readings may date, the parts, then the units, each kind in ascending number
+// (OpenWork::holdWorkOrders, claimMeterServices, claimStocks, claimUnits). So neither the run nor
+// a posting, a generation, a date roll-forward or a booking of receipts waits for a row the other
+// holds while holding one that other wants. The records change them in file order afterwards.
 Step holdRowsNamed(const QList<CheckedFile> &files, const Routine &routine)
 {
     const RowsNamed named = rowsNamedBy(files, routine);
     if (Status held = OpenWork::holdWorkOrders(named.workOrders, named.lines); !held)
         return error(held.error());
+    if (Status claimed = claimMeterServices(named.readingUnits); !claimed)
+        return error(claimed.error());
     const Result<QHash<QString, QString>> claimed = claimStocks(named.parts);
     if (!claimed)
         return error(claimed.error());
+    if (Status units = claimUnits(named.units); !units)
+        return error(units.error());
     return std::nullopt;
 }
 

@@ -25,6 +25,21 @@ Stop fileNotMeant(const QString &name, const QString &why)
     return error(SqlError{kNotMeant, QStringLiteral("File %1: %2").arg(name, why), {}});
 }
 
+std::optional<QString> moveInto(const QString &path, const char *into)
+{
+    const QFileInfo file(path);
+    const QDir folder = file.dir();
+    const QDir aside(folder.filePath(QLatin1String(into)));
+    QString target = aside.filePath(file.fileName());
+    for (int n = 2; QFileInfo(target).exists() || QFileInfo(target).isSymLink(); ++n)
+        target = aside.filePath(QStringLiteral("%1.%2").arg(file.fileName()).arg(n));
+    // Another workstation's import may have moved it a moment ago.
+    if ((folder.mkpath(QLatin1String(into)) && QFile::rename(path, target)) ||
+        !QFileInfo(path).exists())
+        return target;
+    return std::nullopt;
+}
+
 namespace {
 
 Stop fileTooLarge(const QString &name)
@@ -107,25 +122,19 @@ bool confirmRepeat(const QString &name,
 // kSetAsideFolder, beside the earlier ones, so that it is neither applied twice nor asked about.
 void setAside(const ImportFile &file, const EarlierImport &import, QStringList &notes)
 {
-    const QDir folder = QFileInfo(file.path).dir();
-    const QDir aside(folder.filePath(QLatin1String(kSetAsideFolder)));
-    QString target = aside.filePath(file.name);
-    for (int n = 2; QFileInfo(target).exists() || QFileInfo(target).isSymLink(); ++n)
-        target = aside.filePath(QStringLiteral("%1.%2").arg(file.name).arg(n));
     const QString imported = QStringLiteral("File %1 was imported on %2 and left in the import "
                                             "folder; ")
                                  .arg(file.name, dateTimeText(import.importedOn));
-    // Another workstation's import may have moved it a moment ago.
-    if ((folder.mkpath(QLatin1String(kSetAsideFolder)) && QFile::rename(file.path, target)) ||
-        !QFileInfo(file.path).exists())
+    if (const std::optional<QString> target = moveInto(file.path, kSetAsideFolder))
         notes << imported +
                      QStringLiteral("it was moved to %1 and its records were not imported again.")
-                         .arg(QDir::toNativeSeparators(target));
+                         .arg(QDir::toNativeSeparators(*target));
     else
         notes << imported +
                      QStringLiteral("its records were not imported again, but it could not be "
                                     "moved to %1: remove it from the import folder yourself.")
-                         .arg(QDir::toNativeSeparators(aside.path()));
+                         .arg(QDir::toNativeSeparators(
+                             QFileInfo(file.path).dir().filePath(QLatin1String(kSetAsideFolder))));
 }
 
 // Reads one file into its records. A file whose name and content an import committed before is

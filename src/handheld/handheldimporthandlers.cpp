@@ -132,13 +132,13 @@ QString unitNumberOf(qint32 equipmentId)
 
 // A line or part line goes under a work order or line that is still there (OpenWork): one that
 // another workstation posted or deleted meanwhile is no office's meaning, and the run is undone
-// with its words.
+// with its words; no later run could apply the record either.
 Step heldUnder(const RecordContext &r, int position, const Status &held)
 {
     if (held)
         return std::nullopt;
     if (held.error().number == ManagerSupport::kRecordNotFound)
-        return r.notMeant(position, held.error().description);
+        return r.addsToGone(position, held.error().description);
     return r.failed(held.error());
 }
 
@@ -521,6 +521,15 @@ void noteRowsNamed(const QString &kind,
             add(named.workOrders, 2);
         else if (isTable(fields, "tblWoServiceUsed"))
             add(named.lines, 2);
+        else if (isTable(fields, "tblEquipment"))
+            add(named.units, 2);
+    } else if (kind == QLatin1String("RecordCrew")) {
+        if (isTable(fields, "tblEquipment"))
+            add(named.units, 2);
+    } else if (kind == QLatin1String("CountReading")) {
+        // The fixed-folder routine stores readings without dating meter services.
+        if (!routine.fixedFolder)
+            add(named.readingUnits, 0);
     } else if (kind == QLatin1String("RecordTwoID")) {
         // A first key of this run's ids names a line the run added.
         const bool byRunId = fields.value(3) != QLatin1String("N") && !routine.fixedFolder;

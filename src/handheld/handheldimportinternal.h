@@ -66,10 +66,13 @@ struct Settable
 };
 
 // Why the run stops: a problem the user is told in a message of its own, or an error report.
+// `lasting`: the name of a file that can never be imported as it is (a record of it adds to a work
+// order or line that is gone), which the user may set aside.
 struct Stop
 {
     QString problem;
     SqlError error;
+    QString lasting = {};
 };
 
 using Step = std::optional<Stop>;
@@ -161,6 +164,14 @@ public:
         return error(
             SqlError{kNotMeant, where() + QStringLiteral(", field %1: ").arg(position) + why, {}});
     }
+    // A record that adds to a work order or line another workstation posted or removed: no later
+    // import can apply it, so the file is named as one that can never be imported as it is.
+    Stop addsToGone(int position, const QString &why) const
+    {
+        Stop stop = notMeant(position, why);
+        stop.lasting = m_file;
+        return stop;
+    }
     Stop failed(const SqlError &e) const
     {
         SqlError out = e;
@@ -241,6 +252,10 @@ struct CheckedFile
 
 const QStringList &kindsOf(const ImportFile &file, const Routine &routine);
 Stop fileNotMeant(const QString &name, const QString &why);
+// Moves the file into the folder `into` of its own folder (made when missing), beside the files
+// there (a name taken gets ".2", ".3", ...); where it went, or nothing when it could not be moved
+// (one that another workstation's import moved a moment ago counts as moved there).
+std::optional<QString> moveInto(const QString &path, const char *into);
 // `checked`: the files to import; `notes`: what the user is to be told of the files left out
 // (set aside, or not imported again).
 Step checkFiles(const QList<ImportFile> &files,
@@ -256,12 +271,15 @@ Step handleRecords(const CheckedFile &checked,
                    QList<InProcessNotice> *notices);
 // The rows that were there before the run which the files' records change or add under, in the
 // order the records are applied: the work orders and lines by their numbers, the parts by their
-// numbers as the files give them.
+// numbers as the files give them, the units whose readings date their meter services, and the
+// units whose rows the records change.
 struct RowsNamed
 {
     QList<qint64> workOrders;
     QList<qint64> lines;
     QStringList parts;
+    QList<qint64> readingUnits;
+    QList<qint64> units;
 };
 RowsNamed rowsNamedBy(const QList<CheckedFile> &files, const Routine &routine);
 

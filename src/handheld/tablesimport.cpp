@@ -9,6 +9,7 @@
 #include "handheld/attributebound.h"
 #include "handheld/xmlencoding.h"
 #include "parts/receiving.h"
+#include "records/claims.h"
 #include "records/clspart.h"
 #include "records/openwork.h"
 #include "schedules/schedulerule.h"
@@ -204,8 +205,11 @@ private:
     Status rememberApplied();
     const std::optional<QString> &clockOf(const QString &text);
     bool hasWorkOrderSection() const;
+    const Section *firstSection(const char *name) const;
+    Status claimRows();
     Status holdWorkOrders();
     Status claimParts(const Section &s);
+    Status claimUnits(const Section &s);
     Status applyParts(const Section &s);
     Status serviceLines();
     void failed(ImportLog::Kind kind, const QStringList &lines, const QString &reason);
@@ -374,30 +378,51 @@ Status Run::holdWorkOrders()
     return OpenWork::holdWorkOrders(workOrders, lines);
 }
 
+// The section's non-empty values of the attribute.
+QStringList givenTexts(const Section &s, const char *attribute)
+{
+    QStringList texts;
+    for (const Record &record : s.records) {
+        const QString text = record.value(QLatin1String(attribute));
+        if (!text.trimmed().isEmpty())
+            texts << text;
+    }
+    return texts;
+}
+
+// The keys of the rows of `table` (tblPart or tblEquipment, named by the caller) that hold one of
+// the bar codes: they give it up to the row the file gives it to.
+Result<QVariantList> barCodeHolders(const char *table, const char *key, const QStringList &barCodes)
+{
+    QVariantList holders;
+    if (barCodes.isEmpty())
+        return holders;
+    const QSqlDatabase db = gcnMain.db();
+    const Sql::ListPart named = Sql::inList(db, QStringLiteral("Bar_Code"), barCodes);
+    const Result<RowSet> found = Sql::select(
+        db,
+        QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(QLatin1String(key), QLatin1String(table)) +
+            named.sql,
+        named.binds);
+    if (!found)
+        return found.error();
+    for (const QVariantList &row : found.value().rows())
+        holders << row.at(0);
+    return holders;
+}
+
 // Claims the parts whose rows the section changes (claimStocks: on the server locked in ascending
 // part number, as a posting and a booking of receipts take theirs): the parts it names and those
 // that hold a bar code it gives, which give it up.
 Status Run::claimParts(const Section &s)
 {
-    QStringList parts, barCodes;
-    for (const Record &record : s.records) {
-        const QString part = record.value(QStringLiteral("PartID"));
-        if (!part.trimmed().isEmpty())
-            parts << part;
-        const QString barCode = record.value(QStringLiteral("Part_BarCode"));
-        if (!barCode.trimmed().isEmpty())
-            barCodes << barCode;
-    }
-    if (!barCodes.isEmpty()) {
-        const QSqlDatabase db = gcnMain.db();
-        const Sql::ListPart named = Sql::inList(db, QStringLiteral("Bar_Code"), barCodes);
-        const Result<RowSet> holders = Sql::select(
-            db, QStringLiteral("SELECT PartID FROM tblPart WHERE ") + named.sql, named.binds);
-        if (!holders)
-            return holders.error();
-        for (const QVariantList &row : holders.value().rows())
-            parts << row.at(0).toString();
-    }
+    QStringList parts = givenTexts(s, "PartID");
+    const Result<QVariantList> holders =
+        barCodeHolders("tblPart", "PartID", givenTexts(s, "Part_BarCode"));
+    if (!holders)
+        return holders.error();
+    for (const QVariant &holder : holders.value())
+        parts << holder.toString();
     parts.removeDuplicates();
     const Result<QHash<QString, QString>> claimed = claimStocks(parts);
     if (!claimed)
@@ -405,12 +430,59 @@ Status Run::claimParts(const Section &s)
     return success();
 }
 
-// The parts come last, claimed first, as a posting takes its parts after its work orders and
+// Claims the units whose rows the section changes (::claimUnits, in ascending key order as a
+// generation or a date roll-forward takes them): the units it names and those that hold a bar
+// code it gives, which give it up.
+Status Run::claimUnits(const Section &s)
+{
+    QList<qint64> units = wholeNumbers(s, "EquipmentID");
+    const Result<QVariantList> holders =
+        barCodeHolders("tblEquipment", "EquipmentID", givenTexts(s, "Equip_BarCode"));
+    if (!holders)
+        return holders.error();
+    for (const QVariant &holder : holders.value())
+        units << holder.toLongLong();
+    return ::claimUnits(units);
+}
+
+const Section *Run::firstSection(const char *name) const
+{
+    for (const Section &s : m_document.sections) {
+        if (named(s.name, name))
+            return &s;
+    }
+    return nullptr;
+}
+
+// Takes the rows the file changes before any record is applied, in the order every writer takes
+// them (records/claims.h): the work orders it names, the meter services its readings may date,
+// the parts of its (first) parts section, then the units of its (first) units section, each kind
+// in ascending key order. The walk then changes them in the file's order: no other workstation
+// waits for a row the run holds while holding one the run wants.
+Status Run::claimRows()
+{
+    if (Status held = holdWorkOrders(); !held)
+        return held;
+    QList<qint64> readingUnits;
+    for (const Section &s : m_document.sections) {
+        if (named(s.name, "tblEquipmentCount"))
+            readingUnits += wholeNumbers(s, "EquipmentID");
+    }
+    if (Status claimed = claimMeterServices(readingUnits); !claimed)
+        return claimed;
+    if (const Section *parts = firstSection("tblParts")) {
+        if (Status claimed = claimParts(*parts); !claimed)
+            return claimed;
+    }
+    if (const Section *units = firstSection("tblEquipment"))
+        return claimUnits(*units);
+    return success();
+}
+
+// The parts come last in the walk, as a posting changes its parts after its work orders and
 // lines. The log still lists their failures where the walk met their section.
 Status Run::applyParts(const Section &s)
 {
-    if (Status claimed = claimParts(s); !claimed)
-        return claimed;
     const qsizetype first = m_failures.size();
     const Status applied = applyRecords("tblParts", s, &Run::Update_Part);
     std::rotate(m_failures.begin() + m_partsLogPlace, m_failures.begin() + first, m_failures.end());
@@ -445,8 +517,8 @@ Status Run::walk()
         return applied.error();
     for (const QVariantList &row : applied.value().rows())
         m_applied.insert(row.at(0).toString());
-    if (Status held = holdWorkOrders(); !held)
-        return held;
+    if (Status claimed = claimRows(); !claimed)
+        return claimed;
     bool units = false, readings = false, workOrders = false, lines = false;
     const Section *parts = nullptr;
     const QList<Section> &sections = m_document.sections;

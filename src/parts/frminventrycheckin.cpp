@@ -2,6 +2,7 @@
 
 #include "admin/userrights.h"
 #include "core/errorhandler.h"
+#include "core/heldelsewhere.h"
 #include "core/prompter.h"
 #include "kit/datagrid.h"
 #include "kit/namedcontrols.h"
@@ -119,7 +120,7 @@ void frmInventryCheckIn::save()
         if (saved.error().number == kPastStockBound)
             prompter().inform(saved.error().description, Prompter::Icon::Warning);
         else if (saved.error().isBusy())
-            prompter().inform(heldElsewhereMessage(
+            prompter().inform(HeldElsewhere::message(
                                   QStringLiteral("Nothing was saved; please choose Save again.")),
                               Prompter::Icon::Information);
         else

@@ -1,8 +1,8 @@
 #include "parts/receiving.h"
 
 #include "core/database.h"
-#include "core/listreads.h"
 #include "core/transaction.h"
+#include "records/claims.h"
 #include "records/clspart.h"
 #include "records/managersupport.h"
 
@@ -45,19 +45,6 @@ QString number(double value)
     return QString::number(value, 'g', 12);
 }
 
-// The parts named in the list (`list`, a table `r` of its texts), joined as the database compares
-// part numbers: the number given and the part's own. Ordered by part number; on the server this
-// order is the order the rows are locked in.
-QString claimStatement(const QSqlDatabase &db, const QString &list)
-{
-    QString sql = QStringLiteral("SELECT r.value, p.PartID FROM tblPart AS p JOIN %1 ON p.PartID = "
-                                 "CAST(r.value AS CITEXT) ORDER BY p.PartID")
-                      .arg(list);
-    if (Sql::isServer(db))
-        sql += QStringLiteral(" FOR NO KEY UPDATE OF p");
-    return sql;
-}
-
 // Adds the received quantities to their parts' stocks in one relative update, one row of values
 // (part, quantity) each: a receipt adds to whatever stock is stored when the statement runs, not
 // a copy a person saw, and the statement holds the bound on the side each quantity moves the stock
@@ -94,14 +81,6 @@ SqlError refusal(const QString &partId, double received, const QString &sql)
                              number(found.value()->wouldLeave),
                              number(bound)),
                     sql};
-}
-
-// The claim's rows: each number given that names a part, and the part's own number, in part order.
-Result<RowSet> claimedRows(const QStringList &partIds)
-{
-    const QSqlDatabase db = gcnMain.db();
-    const Sql::ListPart list = Sql::textTable(db, QStringLiteral("r"), partIds);
-    return Sql::select(db, claimStatement(db, list.sql), list.binds);
 }
 
 // A part's quantity to book, under its own number.
@@ -186,33 +165,13 @@ Status book(const QList<PartQuantity> &byPart)
 
 } // namespace
 
-Result<QHash<QString, QString>> claimStocks(const QStringList &partIds)
-{
-    QHash<QString, QString> parts;
-    if (partIds.isEmpty())
-        return parts;
-    const Result<RowSet> found = claimedRows(partIds);
-    if (!found)
-        return found.error();
-    for (const QVariantList &row : found.value().rows())
-        parts.insert(row.at(0).toString(), row.at(1).toString());
-    return parts;
-}
-
-QString heldElsewhereMessage(const QString &nothingDone)
-{
-    return QStringLiteral("Another workstation was changing some of the same records at the same "
-                          "moment. ") +
-           nothingDone;
-}
-
 Status saveReceipts(const QList<Receipt> &receipts)
 {
     const QHash<QString, double> given = receivedByNumber(receipts);
     if (given.isEmpty())
         return success();
     return ManagerSupport::inTransaction([&]() -> Status {
-        const Result<RowSet> claimed = claimedRows(given.keys());
+        const Result<RowSet> claimed = claimedParts(given.keys());
         if (!claimed)
             return claimed.error();
         const Result<QList<PartQuantity>> byPart = receivedByPart(given, claimed.value());

@@ -36,27 +36,13 @@ struct RefusedStock
 };
 Result<std::optional<RefusedStock>> stockAtRefusal(const QString &partId, double change);
 
-// Every change of stocks from a list of parts (a booking here, a posting's used parts) first
-// claims the parts: the parts the numbers name as the database compares them (without regard to
-// case), each number given that names a part with the part's own number. On the server their rows
-// are locked until the transaction ends, in ascending part number, in one statement whatever the
-// list's length, so two workstations changing stocks of shared parts take them in one order and
-// neither waits for a part the other holds while holding one it wants. (SQLite's write
-// transaction holds the whole file.)
-Result<QHash<QString, QString>> claimStocks(const QStringList &partIds);
-
-// What a change of stocks or work orders is told when the server broke it off because another
-// workstation held rows it needed (a deadlock, or a lock held too long): it was undone;
-// `nothingDone` says what was not done and how to try again ("Nothing was saved; please choose
-// Save again.").
-QString heldElsewhereMessage(const QString &nothingDone);
-
 // Adds each received quantity to its part's stock, all or nothing in one transaction (joining
 // the caller's). Rows with nothing received are not written (a part's receipts are added up first,
 // by the part they name as the database compares part numbers, so "abc" and "ABC" add up on the
 // one part); a part no longer there fails the whole booking, and so does a receipt that would
 // take a stock past its bound (the first such part, in part order, is told). The parts are
-// claimed (claimStocks), then one statement books every part (more only where their values would
-// pass what a statement binds); it adds to the stocks as they are when it runs and holds the
-// bounds itself, so receipts booked on another workstation meanwhile are added to and counted.
+// claimed (claimStocks, records/claims.h), then one statement books every part (more only where
+// their values would pass what a statement binds); it adds to the stocks as they are when it runs
+// and holds the bounds itself, so receipts booked on another workstation meanwhile are added to and
+// counted.
 Status saveReceipts(const QList<Receipt> &receipts);

@@ -334,16 +334,18 @@ RowSet clsServicesManager::GetCostCenterInfo()
 
 bool clsServicesManager::UpdateJobNoForAllService(qint32 ServiceID, qint32 JobNo)
 {
+    // The lines before the services, in the order every writer takes them (a posting holds its
+    // lines and then moves their services on).
     Status s = inTransaction([&]() -> Status {
         const QSqlDatabase db = gcnMain.db();
         Status st = executeAny(db,
-                               QStringLiteral("UPDATE tblServiceUsed SET JobNo = ?, "
+                               QStringLiteral("UPDATE tblWoServiceUsed SET JobNo = ?, "
                                               "RowVersion = RowVersion + 1 WHERE ServiceID = ?"),
                                {JobNo, ServiceID});
         if (!st)
             return st;
         return executeAny(db,
-                          QStringLiteral("UPDATE tblWoServiceUsed SET JobNo = ?, "
+                          QStringLiteral("UPDATE tblServiceUsed SET JobNo = ?, "
                                          "RowVersion = RowVersion + 1 WHERE ServiceID = ?"),
                           {JobNo, ServiceID});
     });

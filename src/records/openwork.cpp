@@ -4,16 +4,24 @@
 #include "core/listreads.h"
 #include "records/managersupport.h"
 
+#include <optional>
+
 namespace OpenWork {
 
 namespace {
 
-// On the server the hold is a share lock on the key: it waits for a posting (which holds its
-// work orders and lines for update) and for a deletion, but not for Record Work's changes of
-// the row's other columns.
+// On the server an addition's hold is a share lock on the key: it waits for a posting (which
+// holds its work orders and lines for update) and for a removal, but not for Record Work's
+// changes of the row's other columns.
 QString keyShare()
 {
     return Sql::isServer(gcnMain.db()) ? QStringLiteral(" FOR KEY SHARE") : QString();
+}
+
+// A removal's lock: the one a deletion of the row takes, taken before anything under it goes.
+QString forRemoval()
+{
+    return Sql::isServer(gcnMain.db()) ? QStringLiteral(" FOR UPDATE") : QString();
 }
 
 // Whether a read found a row; its failure as it is.
@@ -61,6 +69,39 @@ Status refuseGoneLine(qint64 line)
                                "workstation."));
 }
 
+// Locks the work order with `lock` (none on SQLite) and finds it there; one that is gone is
+// refused with refuseGoneWorkOrder's words.
+Status workOrderThere(qint64 workOrder, const QString &lock)
+{
+    const Result<bool> there =
+        found(QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo = ?") + lock,
+              {workOrder});
+    if (!there)
+        return there.error();
+    if (there.value())
+        return success();
+    return refuseGoneWorkOrder(workOrder);
+}
+
+// Locks the line with `lock` and finds it there (under `workOrder`, when given); one that is gone
+// is refused with refuseGoneLine's words.
+Status lineThere(qint64 line, const QString &lock, std::optional<qint64> workOrder = {})
+{
+    QString sql = QStringLiteral("SELECT NServiceUsedID FROM tblWoServiceUsed WHERE "
+                                 "NServiceUsedID = ?");
+    QVariantList binds{line};
+    if (workOrder) {
+        sql += QStringLiteral(" AND WorkOrderNo = ?");
+        binds << *workOrder;
+    }
+    const Result<bool> there = found(sql + lock, binds);
+    if (!there)
+        return there.error();
+    if (there.value())
+        return success();
+    return refuseGoneLine(line);
+}
+
 } // namespace
 
 QString postedOnAnotherWorkstation(qint64 workOrder)
@@ -70,14 +111,7 @@ QString postedOnAnotherWorkstation(qint64 workOrder)
 
 Status holdWorkOrder(qint64 workOrder)
 {
-    const Result<bool> held = found(
-        QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo = ?") + keyShare(),
-        {workOrder});
-    if (!held)
-        return held.error();
-    if (held.value())
-        return success();
-    return refuseGoneWorkOrder(workOrder);
+    return workOrderThere(workOrder, keyShare());
 }
 
 Status holdLine(qint64 line)
@@ -94,15 +128,17 @@ Status holdLine(qint64 line)
     const qint64 number = workOrder.value().toLongLong();
     if (Status s = holdWorkOrder(number); !s)
         return s;
-    const Result<bool> held = found(QStringLiteral("SELECT NServiceUsedID FROM tblWoServiceUsed "
-                                                   "WHERE NServiceUsedID = ? AND WorkOrderNo = ?") +
-                                        keyShare(),
-                                    {line, number});
-    if (!held)
-        return held.error();
-    if (held.value())
-        return success();
-    return refuseGoneLine(line);
+    return lineThere(line, keyShare(), number);
+}
+
+Status takeWorkOrder(qint64 workOrder)
+{
+    return workOrderThere(workOrder, forRemoval());
+}
+
+Status takeLine(qint64 line)
+{
+    return lineThere(line, forRemoval());
 }
 
 Status holdWorkOrders(const QList<qint64> &workOrders, const QList<qint64> &lines)

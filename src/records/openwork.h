@@ -5,15 +5,17 @@
 #include <QList>
 #include <QString>
 
-// What a new line or part line of an open work order goes under. A posting on another
-// workstation deletes the lines it posts and a work order left without lines, and no key of the
-// schema ties a line to its work order or a part line to its line: a row added under one that a
-// posting took away would be shown nowhere and posted never. So an addition first holds what it
-// goes under until its transaction ends, in the order a posting locks them (the work order, then
-// the line), and finds it still there: on the server the hold waits for a posting that holds the
-// work order and keeps a posting from starting on it until the addition has ended, so the
-// addition either comes first and is posted or comes after and is refused; on SQLite the write
-// transaction holds the whole file already.
+// What a new line or part line of an open work order goes under, and what a removal of a work
+// order or line takes first. A posting on another workstation deletes the lines it posts and a
+// work order left without lines, and Delete and Remove Service delete a work order or a line with
+// what hangs under it: a row added under one of them as it goes would be shown nowhere and posted
+// never. The schema's keys refuse such a row (step 0018), but a refusal is the second best: so an
+// addition first holds what it goes under until its transaction ends, in the order a posting
+// locks them (the work order, then the line), and finds it still there, and a removal takes what
+// it removes before it deletes anything. On the server an addition's hold waits for a posting or
+// removal that holds the work order or line and keeps one from starting on it until the addition
+// has ended, so the addition either comes first and is posted or removed with it, or comes after
+// and is refused; on SQLite the write transaction holds the whole file already.
 namespace OpenWork {
 
 // "Work order 17 was posted on another workstation."
@@ -27,6 +29,17 @@ Status holdWorkOrder(qint64 workOrder);
 // Holds the line and its work order for an addition under the line; a line that is gone is
 // refused as holdWorkOrder refuses a work order (posted when the service history holds it).
 Status holdLine(qint64 line);
+
+// Takes a work order for its removal with everything under it: on the server it is locked for
+// update until the transaction ends, so an addition under it (or under one of its lines) waits
+// for the removal and then finds it gone, and the removal waits for an addition that holds it
+// and then removes what it added. A work order that is gone is refused as holdWorkOrder refuses
+// one.
+Status takeWorkOrder(qint64 workOrder);
+
+// Takes a line for its removal with its part lines, as takeWorkOrder takes a work order; a line
+// that is gone is refused as holdLine refuses one.
+Status takeLine(qint64 line);
 
 // Holds, for a change of many records at once (an import), the work orders it names and those of
 // the lines it names, in ascending work-order number as a posting locks them, in one statement

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/options.h"
 #include "core/transaction.h"
+#include "records/claims.h"
 #include "records/managersupport.h"
 #include "reports/reportprocedures.h"
 
@@ -69,6 +70,13 @@ Result<QList<qint64>> saveRollForward(const RollForwardKind &kind, const QList<N
     TransactionScope scope;
     if (!scope.started())
         return scope.started().error();
+    // The units are claimed first, in key order, as a generation claims them: the grid's order
+    // (any sorting a user chose) would take them in another one.
+    QList<qint64> units;
+    for (const NewDate &d : dates)
+        units << d.equipmentId;
+    if (Status claimed = claimUnits(units); !claimed)
+        return claimed.error();
     const QString table = QStringLiteral("tblEquipment");
     const QString key = QStringLiteral("EquipmentID");
     const QString assignment = QLatin1String(kind.column) + QStringLiteral(" = ?");

@@ -49,9 +49,10 @@ struct NewDate
     QDate date;
     qint64 rowVersion; // of the unit's row as it was read
 };
-// Writes every new date in one transaction (joining one already open), each only over the row
-// as it was read: a unit that another user (another program) saved or deleted since is left as
-// it is now, and its key is given back. Nothing is written when a write fails.
+// Writes every new date in one transaction (joining one already open), once the units are
+// claimed in key order (claimUnits), each only over the row as it was read: a unit that another
+// user (another program) saved or deleted since is left as it is now, and its key is given back.
+// Nothing is written when a write fails.
 Result<QList<qint64>> saveRollForward(const RollForwardKind &kind, const QList<NewDate> &dates);
 
 // Prints the pickers' range (the window's date report); its result is not used.

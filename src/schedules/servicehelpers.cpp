@@ -150,7 +150,9 @@ bool ChangeServiceLabourEstimate(qint32 crewId)
     }
     TransactionScope scope;
     Status s = scope.started();
-    for (const char *table : {"tblServiceUsed", "tblWoServiceUsed"}) {
+    // The lines before the services, in the order every writer takes them (a posting holds its
+    // lines and then moves their services on).
+    for (const char *table : {"tblWoServiceUsed", "tblServiceUsed"}) {
         if (!s.ok())
             break;
         auto r = Sql::execute(gcnMain.db(),

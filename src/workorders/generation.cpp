@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/transaction.h"
+#include "records/claims.h"
 
 #include <QSet>
 #include <algorithm>
@@ -11,15 +12,6 @@
 namespace WorkOrderGeneration {
 
 namespace {
-
-// A generation owns the units it makes work orders for: on the server it locks their rows until it
-// ends, in key order (so that two generations of overlapping lists meet in the same order), as an
-// update of the rows would. Another workstation's generation of the same unit waits and then reads
-// the services it finds due anew, without those put on work orders here. SQLite's write
-// transaction holds the whole file already, so there the units are not claimed.
-const QString kClaimUnits =
-    QStringLiteral("SELECT EquipmentID FROM tblEquipment WHERE EquipmentID IN (%1) "
-                   "ORDER BY EquipmentID FOR NO KEY UPDATE");
 
 // The fifteen columns a line copies from its attached service, the services of several units
 // (a "?" each after the filter's values), each unit's together. (A unit that is gone has nothing
@@ -94,16 +86,6 @@ QList<qint64> distinct(const QList<qint64> &units)
             once << unit;
     }
     return once;
-}
-
-Status claim(QList<qint64> units)
-{
-    std::sort(units.begin(), units.end());
-    const Result<RowSet> claimed =
-        Sql::selectOverList(gcnMain.db(), {kClaimUnits}, Sql::listValues(units));
-    if (!claimed)
-        return claimed.error();
-    return success();
 }
 
 // The due services of each unit, in the order above.
@@ -231,10 +213,11 @@ AddGenerateWo(const QList<qint64> &equipmentIds, const FilterExpression &filter,
     const QList<qint64> units = distinct(equipmentIds);
     if (units.isEmpty())
         return success();
-    if (Sql::isServer(gcnMain.db())) {
-        if (Status s = claim(units); !s)
-            return s;
-    }
+    // A generation owns the units it makes work orders for (claimUnits): another workstation's
+    // generation of the same unit waits and then reads the services it finds due anew, without
+    // those put on work orders here.
+    if (Status s = claimUnits(units); !s)
+        return s;
     const auto due = dueServices(units, filter);
     if (!due)
         return due.error();

@@ -1,9 +1,9 @@
 #include "workorders/posting.h"
 
 #include "core/errorhandler.h"
+#include "core/heldelsewhere.h"
 #include "core/prompter.h"
 #include "core/transaction.h"
-#include "parts/receiving.h"
 #include "reports/reportprocedures.h"
 #include "workorders/postinginternal.h"
 
@@ -82,7 +82,7 @@ Status removePosted(const QList<qint64> &lines, const QList<qint64> &posted)
 
 // A posting that waited too long for a lock another workstation held on the same work orders:
 // nothing was posted. (A deadlock the server broke, which may be over parts' stocks that a
-// booking of receipts holds, is told in words that fit either: heldElsewhereMessage.)
+// booking of receipts holds, is told in words that fit either: HeldElsewhere::message.)
 QString postedMeanwhileMessage()
 {
     return QStringLiteral("Another workstation is posting or changing these work orders at this "
@@ -116,7 +116,7 @@ postOnce(QList<qint64> &workOrders, NextDateAnswers &answers, QList<qint64> &cha
             prompter().inform(error.description + QStringLiteral(" Nothing was posted."),
                               Prompter::Icon::Warning);
         else if (error.isDeadlock())
-            prompter().inform(heldElsewhereMessage(
+            prompter().inform(HeldElsewhere::message(
                                   QStringLiteral("Nothing was posted; please choose Post again.")),
                               Prompter::Icon::Information);
         else if (error.isBusy())

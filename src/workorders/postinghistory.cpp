@@ -1,6 +1,6 @@
 #include "workorders/postinginternal.h"
 
-#include "parts/receiving.h"
+#include "records/claims.h"
 #include "records/clspart.h"
 
 #include <QMap>

@@ -181,8 +181,12 @@ Status addWorkorderRecords(const QList<qint64> &equipmentIds)
 Status DeleteServiceRecord(qint64 lineId)
 {
     return inScope([&]() -> Status {
-        for (const char *sql : {"DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = ?",
-                                "DELETE FROM tblWoPartUsed WHERE ServiceUsedID = ?"}) {
+        // The line is taken first, as a work order's removal takes its work order; its part lines
+        // go before it, as the schema's key requires.
+        if (Status taken = OpenWork::takeLine(lineId); !taken)
+            return taken;
+        for (const char *sql : {"DELETE FROM tblWoPartUsed WHERE ServiceUsedID = ?",
+                                "DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = ?"}) {
             const Result<int> r = Sql::execute(gcnMain.db(), QLatin1String(sql), {lineId});
             if (!r)
                 return r.error();

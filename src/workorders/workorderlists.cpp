@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/options.h"
 #include "core/transaction.h"
+#include "records/openwork.h"
 
 namespace WorkOrderLists {
 
@@ -159,6 +160,10 @@ Status deleteWorkOrder(qint64 workOrderNo)
     TransactionScope scope;
     if (!scope.started())
         return scope.started();
+    // The work order is taken before anything under it goes: an addition under it on another
+    // workstation either came first and goes with it, or waits and finds it gone.
+    if (Status taken = OpenWork::takeWorkOrder(workOrderNo); !taken)
+        return taken;
     const QStringList statements{
         QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID IN "
                        "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE WorkOrderNo = ?)"),

@@ -51,7 +51,9 @@ struct StoredNote
 Result<std::optional<StoredNote>> serviceNote(qint64 serviceUsedId);
 Result<std::optional<StoredNote>> lineNote(qint64 lineId);
 
-// Deletes a work order with its part lines and service lines, all or nothing.
+// Deletes a work order with its part lines and service lines, all or nothing, once it has taken
+// the work order (OpenWork::takeWorkOrder); one that is gone is refused (kRecordNotFound) in
+// words the screen tells as they are.
 Status deleteWorkOrder(qint64 workOrderNo);
 
 } // namespace WorkOrderLists

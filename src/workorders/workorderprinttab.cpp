@@ -646,7 +646,7 @@ void WorkOrderPrintTab::deleteClicked()
     if (number == 0)
         return;
     if (Status s = WorkOrderLists::deleteWorkOrder(number); !s)
-        HandleError(kWorkOrder, QStringLiteral("cmdDelete_Click"), s.error());
+        toldAsGone(kWorkOrder, QStringLiteral("cmdDelete_Click"), s.error());
     RefreshPrintWo();
 }
 
@@ -759,7 +759,8 @@ void WorkOrderPrintTab::removeServiceClicked()
                                     Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
     if (Status s = WorkOrderLines::DeleteServiceRecord(line); !s) {
-        HandleError(kWorkorder, QStringLiteral("DeleteServiceRecord"), s.error());
+        if (toldAsGone(kWorkorder, QStringLiteral("DeleteServiceRecord"), s.error()))
+            RefreshPrintWo();
         return;
     }
     RefreshPrintServiceGrid(workOrder);

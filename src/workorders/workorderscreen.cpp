@@ -212,18 +212,21 @@ QString serviceExclusions(const DataGrid *lines)
     return onWorkOrder.join(QLatin1Char(','));
 }
 
-namespace {
-
-// A failed addition: refused because what it goes under is gone, told in the refusal's words;
-// any other failure reported.
-Addition failedAddition(const QString &procedure, const SqlError &error)
+bool toldAsGone(const QString &module, const QString &procedure, const SqlError &error)
 {
     if (error.number == ManagerSupport::kRecordNotFound) {
         prompter().inform(error.description, Prompter::Icon::Information);
-        return Addition::Gone;
+        return true;
     }
-    HandleError(kWorkorder, procedure, error);
-    return Addition::Nothing;
+    HandleError(module, procedure, error);
+    return false;
+}
+
+namespace {
+
+Addition failedAddition(const QString &procedure, const SqlError &error)
+{
+    return toldAsGone(kWorkorder, procedure, error) ? Addition::Gone : Addition::Nothing;
 }
 
 } // namespace

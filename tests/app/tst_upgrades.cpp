@@ -152,6 +152,14 @@ protected:
             << made.failure.description.toStdString();
     }
 
+    // Backs the database up as `earlier` (in the backups' folder) and starts the program on it,
+    // which brings it up to this release.
+    void backUpAndStart(const QString &earlier)
+    {
+        ASSERT_NO_FATAL_FAILURE(backUp(earlier));
+        ASSERT_NO_FATAL_FAILURE(startBringsItUpToDate());
+    }
+
     const QString folder = root() + QStringLiteral("/backups");
 };
 
@@ -212,8 +220,7 @@ TEST_F(UpgradeTest, ATableOfAnotherShapeInTheWayOfAStepIsSetAsideAndToldOnce)
     exec(
         QStringLiteral("INSERT INTO tblServiceHistoryDuplicate (Note, Amount) VALUES ('mine', 3)"));
     const QString earlier = folder + QStringLiteral("/earlier.db");
-    ASSERT_NO_FATAL_FAILURE(backUp(earlier));
-    ASSERT_NO_FATAL_FAILURE(startBringsItUpToDate());
+    ASSERT_NO_FATAL_FAILURE(backUpAndStart(earlier));
     ASSERT_EQ(prompts().texts().size(), 1) << prompts().texts().join('|').toStdString();
     EXPECT_TRUE(prompts().texts().first().contains(
         "tblServiceHistoryDuplicate, kept as tblServiceHistoryDuplicate_SetAside"))
@@ -299,4 +306,41 @@ TEST_F(UpgradeTest, ATableAStepMakesThatAlreadyStandsIsSetAsideOrKept)
         prompts().clear();
         closeDatabase();
     }
+}
+
+// A database of a build after step 0017 may hold a line whose work order, and a part line whose
+// line, another workstation deleted while they were added. The start that brings the keys sets
+// them aside and tells the office once; the office posts, and both the backup made before the
+// start (which still holds them) and the one made after it restore, the first telling them again
+// as its update sets them aside anew.
+TEST_F(UpgradeTest, OpenWorkWithoutItsParentIsSetAsideAtTheStartAndInItsBackups)
+{
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(17));
+    exec(QStringLiteral("INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, Name) "
+                        "VALUES (60, 6, 'Left under a deleted work order')"));
+    exec(QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID) VALUES (61, 'LEFT')"));
+    const QString earlier = folder + QStringLiteral("/earlier.db");
+    ASSERT_NO_FATAL_FAILURE(backUpAndStart(earlier));
+    const auto toldOfTheRows = [this](int times) {
+        const QStringList told =
+            prompts().texts().filter("1 line of a work order that no longer exists (work order 6)");
+        EXPECT_EQ(told.size(), times) << prompts().texts().join('|').toStdString();
+    };
+    toldOfTheRows(1);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblWoServiceUsed")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblWoPartUsedAside")).toInt(), 1);
+
+    QList<qint64> posted{workOrderReadyToPost()};
+    ASSERT_TRUE(WorkOrderPosting::PostWorkOrder(posted));
+    const QString now = folder + QStringLiteral("/now.db");
+    ASSERT_NO_FATAL_FAILURE(backUp(now));
+    EXPECT_FALSE(restoreAndUpdate(earlier));
+    EXPECT_EQ(schemaVersion(), latestVersion()) << "the backup made before the start restores";
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblWoServiceUsed")).toInt(), 0);
+    toldOfTheRows(2);
+    EXPECT_FALSE(restoreAndUpdate(now));
+    EXPECT_EQ(postedLines(), 1) << "the backup made after it restores";
+    toldOfTheRows(2);
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('|').toStdString();
+    closeDatabase();
 }

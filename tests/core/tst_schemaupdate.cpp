@@ -1050,3 +1050,67 @@ TEST_F(SchemaUpdateTest, AnUpgradeMovesOpenWorkWithoutItsWorkOrderAsideAndTellsI
     EXPECT_TRUE(prompts().texts().isEmpty())
         << "told once: " << prompts().texts().join("|").toStdString();
 }
+
+// A database that took step 0017 may hold open work without its parent again: an earlier build
+// let a service or a part be added on one workstation while another deleted its work order or
+// line. The update that brings the keys finishes on it: those rows move aside as step 0017 moved
+// them and are told once, every other row and the lines' counter stay, and from then on the
+// database itself refuses a row without its parent, and a parent removed before its rows.
+TEST_F(SchemaUpdateTest, AnUpgradeSetsOpenWorkWithoutItsParentAsideAndTheKeysHoldFromThen)
+{
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(17));
+    runOnMain("INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (5, 1)");
+    const QString line = QStringLiteral(
+        "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, Name) VALUES (?, ?, ?)");
+    runOnMain(line, {50, 5, QStringLiteral("Kept")});
+    runOnMain(line, {70, 7, QStringLiteral("Deleted meanwhile")}); // work order 7 was deleted
+    const QString part = QStringLiteral(
+        "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed) VALUES (?, ?, 1)");
+    runOnMain(part, {50, QStringLiteral("KEPT")});
+    runOnMain(part, {55, QStringLiteral("UNDER-55")}); // line 55 was removed
+    runOnMain("INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo) VALUES (80, 5)");
+    runOnMain("DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = 80"); // posted: never again
+
+    EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(schemaVersion(),
+              testsOnServer() ? Schema::latestServerVersion()
+                              : Schema::latestVersion(DbFile::Main));
+    EXPECT_EQ(texts("SELECT NServiceUsedID, WorkOrderNo, Name FROM tblWoServiceUsed"),
+              QStringList{"50|5|Kept"});
+    EXPECT_EQ(texts("SELECT ServiceUsedID, PartID FROM tblWoPartUsed"), QStringList{"50|KEPT"});
+    EXPECT_EQ(texts("SELECT NServiceUsedID, WorkOrderNo, Told FROM tblWoServiceUsedAside"),
+              QStringList{"70|7|1"});
+    EXPECT_EQ(texts("SELECT ServiceUsedID, PartID, Told FROM tblWoPartUsedAside"),
+              QStringList{"55|UNDER-55|1"});
+    const QStringList told = prompts().texts();
+    ASSERT_EQ(told.size(), 1) << told.join("|").toStdString();
+    EXPECT_TRUE(told[0].contains("1 line of a work order that no longer exists (work order 7)"))
+        << told[0].toStdString();
+
+    const auto next = Sql::insert(
+        gcnMain.db(), "INSERT INTO tblWoServiceUsed (WorkOrderNo, Name) VALUES (5, 'New')");
+    ASSERT_TRUE(next.ok()) << next.error().description.toStdString();
+    EXPECT_GT(next.value(), 80) << "a line's number is never given twice";
+
+    const struct
+    {
+        const char *what;
+        const char *sql;
+    } refused[] = {
+        {"a line without its work order",
+         "INSERT INTO tblWoServiceUsed (WorkOrderNo, Name) VALUES (6, 'Orphan')"},
+        {"a part line without its line",
+         "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID) VALUES (56, 'ORPHAN')"},
+        {"a work order removed before its lines", "DELETE FROM tblWorkorder WHERE WorkorderNo = 5"},
+        {"a line removed before its part lines",
+         "DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = 50"},
+    };
+    for (const auto &c : refused) {
+        const auto r = Sql::execute(gcnMain.db(), QLatin1String(c.sql));
+        ASSERT_FALSE(r.ok()) << c.what;
+        EXPECT_TRUE(r.error().isMissingParent())
+            << c.what << ": " << r.error().number << " " << r.error().description.toStdString();
+    }
+    EXPECT_EQ(texts("SELECT count(*) FROM tblWoServiceUsed"), QStringList{"2"});
+    EXPECT_EQ(texts("SELECT count(*) FROM tblWoPartUsed"), QStringList{"1"});
+}

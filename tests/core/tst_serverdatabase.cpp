@@ -13,17 +13,26 @@
 
 namespace {
 
-// One table as both engines must describe it: column -> type, key columns, and each index
-// (name -> unique flag and columns; on PostgreSQL its INCLUDE columns follow its key columns, as
-// they do in SQLite's covering index). Names in lower case; SQLite's types given their
-// PostgreSQL spelling.
+// One table as both engines must describe it: column -> type, key columns, each index (name ->
+// unique flag and columns; on PostgreSQL its INCLUDE columns follow its key columns, as they do
+// in SQLite's covering index) and each key that names another table's row ("column -> table
+// (column)"). Names in lower case; SQLite's types given their PostgreSQL spelling.
 struct Table
 {
     std::map<QString, QString> columns;
     QStringList key;
     std::map<QString, QString> indexes;
+    std::set<QString> references;
     bool operator==(const Table &) const = default;
 };
+
+QString reference(const QVariant &column, const QVariant &table, const QVariant &parentColumn)
+{
+    return QStringLiteral("%1 -> %2 (%3)")
+        .arg(column.toString().toLower(),
+             table.toString().toLower(),
+             parentColumn.toString().toLower());
+}
 using Catalogue = std::map<QString, Table>;
 
 QString serverType(const QString &sqliteType)
@@ -88,6 +97,12 @@ void readSqliteFile(const QSqlDatabase &db, Catalogue &catalogue)
                 (i.at(1).toInt() ? QStringLiteral("unique ") : QString()) +
                 columns.join(QLatin1Char(','));
         }
+        const RowSet references = rows(
+            db,
+            QStringLiteral("SELECT \"from\", \"table\", \"to\" FROM pragma_foreign_key_list(?)"),
+            {name});
+        for (const QVariantList &r : references.rows())
+            table.references.insert(reference(r.at(0), r.at(1), r.at(2)));
     }
 }
 
@@ -127,6 +142,18 @@ Catalogue serverCatalogue(const QSqlDatabase &db)
                 table.indexes[i.at(0).toString()] =
                     (i.at(1).toBool() ? QStringLiteral("unique ") : QString()) + i.at(3).toString();
         }
+        const RowSet references =
+            rows(db,
+                 QStringLiteral(
+                     "SELECT a.attname, p.relname, pa.attname FROM pg_constraint k "
+                     "JOIN pg_class r ON r.oid = k.conrelid JOIN pg_class p ON p.oid = k.confrelid "
+                     "JOIN pg_attribute a ON a.attrelid = k.conrelid AND a.attnum = k.conkey[1] "
+                     "JOIN pg_attribute pa ON pa.attrelid = k.confrelid AND pa.attnum = "
+                     "k.confkey[1] WHERE k.contype = 'f' AND r.relname = ? AND r.relnamespace = "
+                     "current_schema()::regnamespace"),
+                 {name});
+        for (const QVariantList &r : references.rows())
+            table.references.insert(reference(r.at(0), r.at(1), r.at(2)));
     }
     return catalogue;
 }
@@ -140,6 +167,8 @@ std::string describe(const Catalogue &c)
             out += QStringLiteral("  ") + col + QLatin1Char(' ') + type + QLatin1Char('\n');
         for (const auto &[index, def] : t.indexes)
             out += QStringLiteral("  index ") + index + QLatin1Char(' ') + def + QLatin1Char('\n');
+        for (const QString &r : t.references)
+            out += QStringLiteral("  references ") + r + QLatin1Char('\n');
     }
     return out.toStdString();
 }
@@ -149,7 +178,7 @@ std::string describe(const Catalogue &c)
 using ServerSchemaTest = DatabaseTest;
 
 // The server's steps must build what the SQLite steps build: same tables, columns (types
-// mapped), keys and indexes.
+// mapped), keys, indexes and the keys that name other tables' rows.
 TEST_F(ServerSchemaTest, BothEnginesHoldTheSameCatalogue)
 {
     if (!testsOnServer())

@@ -114,8 +114,8 @@ TEST_F(WorkTree, LinesOfTheLastThirtyDaysAndOpenWorkOrders)
     };
     for (const Case &c : cases) {
         exec(gcnMain, "DELETE FROM tblServiceUsed");
-        exec(gcnMain, "DELETE FROM tblWorkorder");
         exec(gcnMain, "DELETE FROM tblWoServiceUsed");
+        exec(gcnMain, "DELETE FROM tblWorkorder");
         c.fixture(*this);
         EXPECT_EQ(lines(), c.expected) << c.name;
         // What the dashboard shows before a group is opened agrees with the lines.

@@ -658,6 +658,7 @@ TEST_F(EquipmentLists, ServiceChangesAreCheckedStoredAndShown)
     };
     auto form = open();
     DataGrid *services = grid(form.get(), "grdService");
+    exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo) VALUES (1)");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         form->revert();

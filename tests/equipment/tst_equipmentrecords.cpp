@@ -611,8 +611,11 @@ TEST_F(EquipmentRecords, ALockedFileIsReportedAndTheEditKept)
         m->Save();
         EXPECT_EQ(m->mode(), RecordMode::Modify);
         EXPECT_EQ(m->value("txtCapacity"), "big");
-        EXPECT_TRUE(errorDescriptions().join("|").contains("lock", Qt::CaseInsensitive))
-            << errorDescriptions().join("|").toStdString();
+        expectLockedOut();
+        if (!testsOnServer()) {
+            EXPECT_TRUE(errorDescriptions().join("|").contains("lock", Qt::CaseInsensitive))
+                << errorDescriptions().join("|").toStdString();
+        }
     }
     m->Save();
     EXPECT_EQ(m->mode(), RecordMode::Browse);

@@ -99,9 +99,9 @@ protected:
     {
         for (const QString &name : files())
             QFile::remove(QDir(folder()).filePath(name));
-        for (const char *table : {"tblWorkorder",
+        for (const char *table : {"tblWoPartUsed",
                                   "tblWoServiceUsed",
-                                  "tblWoPartUsed",
+                                  "tblWorkorder",
                                   "tblEquipmentCrewHistory",
                                   "tblEquipmentScan",
                                   "tblEquipmentCount",
@@ -115,6 +115,19 @@ protected:
     }
     QString newErrors(qsizetype before) const { return errorDescriptions().mid(before).join(' '); }
     static QString quantity() { return text("SELECT Quantity FROM tblPart WHERE PartID = 'P1'"); }
+    // A work order of unit 1001 with one line, as another workstation's posting leaves them: in
+    // the history, gone from the open work. Its number and its line's.
+    static std::pair<qint64, qint64> postedElsewhere()
+    {
+        const qint64 posted = workOrder(1001, true);
+        const qint64 postedLine = line(posted, 1001, "D", 0, true);
+        exec(gcnMain,
+             "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (?, ?)",
+             {posted, postedLine});
+        exec(gcnMain, "DELETE FROM tblWoServiceUsed");
+        exec(gcnMain, "DELETE FROM tblWorkorder");
+        return {posted, postedLine};
+    }
     static qint64 rows(const char *table)
     {
         return text(QStringLiteral("SELECT count(*) FROM %1").arg(table)).toLongLong();
@@ -782,7 +795,8 @@ TEST_F(HandheldImportTest, LinesOfTheDatabaseAreFoundByTheirNumbers)
 
 // A return file's line or part line names a work order or a line of the database that another
 // workstation has posted since the handheld took it: the run stops with those words and imports
-// nothing, instead of leaving the record under a work order or line that no longer exists.
+// nothing, instead of leaving the record under a work order or line that no longer exists. The
+// user, asked whether to set the file aside, says No: everything stays as it was.
 TEST_F(HandheldImportTest, WorkUnderAWorkOrderPostedElsewhereStopsTheRunWithItsWords)
 {
     const struct
@@ -801,15 +815,10 @@ TEST_F(HandheldImportTest, WorkUnderAWorkOrderPostedElsewhereStopsTheRunWithItsW
     };
     for (const auto &c : cases) {
         reset();
-        const qint64 posted = workOrder(1001, true);
-        const qint64 postedLine = line(posted, 1001, "D", 0, true);
-        exec(gcnMain,
-             "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (?, ?)",
-             {posted, postedLine});
-        exec(gcnMain, "DELETE FROM tblWoServiceUsed");
-        exec(gcnMain, "DELETE FROM tblWorkorder");
+        const auto [posted, postedLine] = postedElsewhere();
         put("Sy1.xml", doc({c.record(QString::number(posted), QString::number(postedLine))}));
         ready();
+        prompts().queueAnswer(Prompter::Answer::No);
         EXPECT_FALSE(Importdata()) << c.what;
         const QString told = prompts().texts().join('\n');
         EXPECT_TRUE(told.contains(
@@ -819,6 +828,47 @@ TEST_F(HandheldImportTest, WorkUnderAWorkOrderPostedElsewhereStopsTheRunWithItsW
         EXPECT_EQ(rows("tblWoServiceUsed") + rows("tblWoPartUsed"), 0) << c.what;
         EXPECT_EQ(files(), (QStringList{"Sy1.xml", kReadyMarker})) << c.what;
     }
+}
+
+// A return file that names a work order another workstation posted can never be imported as it
+// is, and the next delivery beside it would stop at it too. The user is told which file and why,
+// and asked whether to set it aside: Yes moves it, whole, into a folder the message names, and the
+// next file is imported at once. Nothing of the set-aside file is imported (its stock change
+// included) and nothing of it is lost.
+TEST_F(HandheldImportTest, AFileThatCanNeverBeImportedIsSetAsideWholeAndTheNextOneImported)
+{
+    const auto [posted, postedLine] = postedElsewhere();
+    const QString stale =
+        doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-2"}),
+             rec("NewServicePart", {QString::number(postedLine), "P1", "1", "0", "True", "1"})});
+    put("Sy1.xml", stale);
+    put("Sy2.xml", doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-3"})}));
+    ready();
+    prompts().queueAnswer(Prompter::Answer::Yes);
+
+    EXPECT_FALSE(Importdata()) << "Sy1.xml was not imported";
+    const QString aside = QDir(folder()).filePath(QLatin1String(kNotImportedFolder));
+    const QStringList told = prompts().texts();
+    ASSERT_GE(told.size(), 2) << told.join('\n').toStdString();
+    for (const QString &said :
+         {QStringLiteral("File Sy1.xml, NewServicePart record 1"),
+          QStringLiteral("Work order %1 was posted on another workstation.").arg(posted),
+          QStringLiteral("can never be imported as it is"),
+          QDir::toNativeSeparators(aside)})
+        EXPECT_TRUE(told[0].contains(said))
+            << said.toStdString() << " in " << told[0].toStdString();
+    EXPECT_EQ(prompts().messages().at(0).buttons, Prompter::Buttons::YesNo);
+    EXPECT_EQ(told[1],
+              QStringLiteral("File Sy1.xml was moved to %1; none of its records was imported.")
+                  .arg(QDir::toNativeSeparators(QDir(aside).filePath("Sy1.xml"))));
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+
+    EXPECT_EQ(quantity(), "7") << "Sy2.xml's change, not Sy1.xml's";
+    EXPECT_EQ(rows("tblWoPartUsed"), 0);
+    EXPECT_EQ(files(), QStringList{}) << "Sy2.xml imported and the marker removed";
+    QFile kept(QDir(aside).filePath("Sy1.xml"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), stale.toUtf8()) << "kept whole";
 }
 
 TEST_F(HandheldImportTest, FilesOfNoKindAreLeftAndNamed)
@@ -903,23 +953,6 @@ TEST_F(HandheldImportTest, TwoWorkstationsImportingOneFileAtOnceApplyItOnce)
         EXPECT_EQ(quantity(), "8");
         EXPECT_EQ(rows("tblHandheldImport"), 1);
     }
-}
-
-// Makes the (empty) file, a workstation's word to another.
-void touch(const QString &file)
-{
-    QFile mark(file);
-    (void)mark.open(QIODevice::WriteOnly);
-}
-
-// Waits, in a workstation's process, until the file (another workstation's word) exists, at most
-// 5 seconds.
-void waitFor(const QString &file)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(file) && waited.elapsed() < 5000)
-        QThread::msleep(5);
 }
 
 // A return file that changes two parts' stocks, the later part first, imported while another

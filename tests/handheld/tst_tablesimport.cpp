@@ -47,23 +47,6 @@ QByteArray tables(const QStringList &sections)
     return ("<?xml version=\"1.0\"?>\n<tables>\n" + sections.join("\n") + "\n</tables>").toUtf8();
 }
 
-// Makes the (empty) file, a workstation's word to another.
-void touch(const QString &file)
-{
-    QFile mark(file);
-    (void)mark.open(QIODevice::WriteOnly);
-}
-
-// Waits until the file exists, at most `patienceMs` (a workstation that waits for the other's
-// lock never gives its word).
-void waitFor(const QString &file, int patienceMs)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(file) && waited.elapsed() < patienceMs)
-        QThread::msleep(5);
-}
-
 // Holds an import in a workstation's process on the server once it has changed a part's row, at
 // its next statement, until another session waits for a lock; it makes the file `held` first,
 // the other workstation's word to begin.

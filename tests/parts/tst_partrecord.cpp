@@ -38,6 +38,9 @@ protected:
         part("P5", "Gasket");
         part("abc", "Lower case");
         exec(gcnMain, "INSERT INTO tblEquipmentPart (EquipmentID, PartID) VALUES (1, 'P1')");
+        exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo) VALUES (1)");
+        exec(gcnMain,
+             "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo) VALUES (1, 1), (2, 1)");
         exec(gcnMain,
              "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired) VALUES (1, 'P1', "
              "1)");

@@ -162,7 +162,7 @@ TEST_F(EmployeeTest, ALockedFileFailsTheSave)
         FileLock lock(DataRoot::mainDbPath());
         EXPECT_FALSE(m_manager.SaveRecord(employee("E1"), "A"));
     }
-    EXPECT_EQ(errors().size(), 1);
+    expectLockedOut();
     EXPECT_FALSE(gblnTransaction);
     EXPECT_EQ(count(gcnMain, "tblEmployee"), 0);
 }

@@ -402,7 +402,7 @@ TEST_F(EquipmentTest, ALockedFileFailsTheSave)
         FileLock lock(DataRoot::mainDbPath());
         EXPECT_FALSE(m_manager.SaveRecord(unit, "A"));
     }
-    EXPECT_EQ(errors().size(), 1);
+    expectLockedOut();
     EXPECT_FALSE(gblnTransaction);
     EXPECT_EQ(count(gcnMain, "tblEquipment"), 0);
 }

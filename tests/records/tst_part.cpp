@@ -145,6 +145,9 @@ TEST_F(PartTest, UseTestsNameTheFirstPartListThatHoldsThePart)
         {"INSERT INTO tblWoPartUsed (ServiceUsedID, PartID) VALUES (1, 'BELT')", "WorkOrder"},
         {"INSERT INTO tblWoPartHistory (ServiceusedID, PartID) VALUES (1, 'BELT')", ""},
     };
+    // The work order and line the work-order part line goes under.
+    exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo) VALUES (1)");
+    exec(gcnMain, "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo) VALUES (1, 1)");
     for (const auto &c : cases) {
         exec(gcnMain, c.fixture);
         EXPECT_EQ(m_manager.CanDeletePart("BELT"), c.place) << c.fixture;

@@ -137,6 +137,6 @@ TEST_F(UserTest, ALockedFileFailsTheSave)
         FileLock lock(DataRoot::mainDbPath());
         EXPECT_FALSE(m_manager.SaveRecord(user("pat", "x"), "A"));
     }
-    EXPECT_EQ(errors().size(), 1);
+    expectLockedOut();
     EXPECT_EQ(count(gcnMain, "tblUser", "UserName = 'pat'"), 0);
 }

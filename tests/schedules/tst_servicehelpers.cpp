@@ -53,6 +53,7 @@ protected:
 
 TEST_F(ServiceHelpersTest, OnlyOpenWorkOrderLinesPutAServiceInWork)
 {
+    exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo) VALUES (1)");
     exec(gcnMain, "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID) VALUES (1, 7)");
     exec(gcnMain, "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (2, 8)");
     EXPECT_TRUE(ServiceInWorkOrder(7));
@@ -179,15 +180,15 @@ TEST_F(ServiceHelpersTest, AFailedRateOrUpdateLeavesEveryEstimate)
          "VALUES (1, ?, 2, 7)",
          {north});
 
-    // The work-order update fails after the service update has run: both stay as they were.
-    TestSql::refuse(gcnMain, "refuse", "UPDATE", "tblWoServiceUsed");
+    // The services' update fails after the lines' update has run: both stay as they were.
+    TestSql::refuse(gcnMain, "refuse", "UPDATE", "tblServiceUsed");
     EXPECT_FALSE(ChangeServiceLabourEstimate(north));
-    EXPECT_DOUBLE_EQ(value("SELECT CostEstimate FROM tblServiceUsed"), 7);
+    EXPECT_DOUBLE_EQ(value("SELECT CostEstimate FROM tblWoServiceUsed"), 7);
     ASSERT_EQ(errors().size(), 1);
     EXPECT_EQ(errors()[0].procedure, "ChangeServiceLabourEstimate");
 
     // A rate that cannot be read is no rate of 0.
-    TestSql::allow(gcnMain, "refuse", "tblWoServiceUsed");
+    TestSql::allow(gcnMain, "refuse", "tblServiceUsed");
     exec(gcnMain, "ALTER TABLE tblEmployee RENAME TO tblEmployeeGone");
     EXPECT_FALSE(ChangeServiceLabourEstimate(north));
     EXPECT_DOUBLE_EQ(value("SELECT CostEstimate FROM tblServiceUsed"), 7);

@@ -339,6 +339,7 @@ TEST_F(ServiceScreen, AUnitsCopyFollowsItsPeriodAndStaysActiveOnAWorkOrder)
          {kUnit});
     const qint32 id =
         copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), QStringLiteral("2026-06-01"), 0);
+    exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo) VALUES (1)");
     exec(gcnMain, "INSERT INTO tblWoServiceUsed (WorkorderNo, ServiceUsedID) VALUES (1, ?)", {id});
     auto screen = open(true, "B", id);
     QWidget *s = screen.get();
@@ -700,9 +701,11 @@ TEST_F(ServiceScreen, ANewJobNumberIsCarriedOnlyWhenTheUserAgrees)
         exec(gcnMain, "DELETE FROM tblServices");
         exec(gcnMain, "DELETE FROM tblServiceUsed");
         exec(gcnMain, "DELETE FROM tblWoServiceUsed");
+        exec(gcnMain, "DELETE FROM tblWorkorder");
         exec(gcnMain, "DELETE FROM tblWOServiceUsedHistory");
         library(900, rule("W", kWeekly, "0", {0, 0, 0, 0, 0}));
         copy(rule("W", kWeekly, "0", {0, 0, 0, 0, 0}), {}, 0);
+        exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo) VALUES (5)");
         exec(gcnMain,
              "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceID, JobNo) VALUES (5, 900, 12)");
         exec(gcnMain,
@@ -794,6 +797,7 @@ TEST_F(ServiceScreen, ANextDateOrCountOnAWorkOrderChangesOnlyWhenTheUserAgrees)
          "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, CountValue) "
          "VALUES (?, '2026-03-01', 'Hours', 300)",
          {kUnit});
+    exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo) VALUES (1)");
     for (const qint32 id : {dated, meter})
         exec(gcnMain,
              "INSERT INTO tblWoServiceUsed (WorkOrderNo, ServiceUsedID) VALUES (1, ?)",
@@ -1216,7 +1220,7 @@ TEST_F(ServiceScreen, ASaveOnALockedFileKeepsTheEntries)
         retype(screen.get(), "txtName", "Grease");
         press(screen.get(), "cmdUpdate");
     }
-    EXPECT_EQ(errors().size(), 1);
+    expectLockedOut();
     EXPECT_EQ(screen->machine().mode(), RecordMode::Modify);
     EXPECT_EQ(field(screen.get(), "txtName")->text(), "Grease");
     EXPECT_EQ(rows(gcnMain, "SELECT Name FROM tblServices"), QStringList{"Oil change"});

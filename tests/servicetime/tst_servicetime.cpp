@@ -119,6 +119,7 @@ protected:
                 "INSERT INTO tblEmployee (EmployeeID, Crew, LaborCost, Inactive, IncludeWoList) "
                 "VALUES (?, 7, ?, '0', '1')",
                 {QString::fromLatin1(id), cost});
+        RecordTest::exec(gcnMain, "INSERT INTO tblWorkorder (WorkorderNo) VALUES (1)");
         RecordTest::exec(
             gcnMain,
             "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, CrewID) VALUES (41, 1, 7)");

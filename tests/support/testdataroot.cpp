@@ -285,6 +285,23 @@ QStringList DataRootTest::errorDescriptions() const
     return result;
 }
 
+void DataRootTest::expectLockedOut()
+{
+    if (!testsOnServer()) {
+        EXPECT_EQ(errors().size(), 1) << errorDescriptions().join('\n').toStdString();
+        return;
+    }
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    EXPECT_EQ(
+        prompts()
+            .texts()
+            .filter(QStringLiteral(
+                "Another workstation was changing some of the same records at the same moment."))
+            .size(),
+        1)
+        << prompts().texts().join('\n').toStdString();
+}
+
 DatabaseSettings DataRootTest::newServerDatabase()
 {
     return clusterSettings(makeTestDatabase());

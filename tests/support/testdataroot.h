@@ -49,6 +49,11 @@ protected:
     ScriptedPrompter &prompts() { return *m_prompter; }
     const QList<ErrorReport> &errors() const { return m_errors; }
     QStringList errorDescriptions() const;
+    // What a write stopped by another's lock left (RecordTest::FileLock, TestSql::OtherSession
+    // with failBusyAtOnce): on SQLite, another program holding the file, one error report; on the
+    // server, a lock held past the time a statement waits, no report and the plain words told
+    // once (core/heldelsewhere.h).
+    void expectLockedOut();
 
 public:
     // The version every test installation is set up as.

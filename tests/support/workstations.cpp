@@ -6,6 +6,7 @@
 
 #include <QDataStream>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QIODevice>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -146,5 +147,19 @@ void waitForAnotherSession(const QString &condition)
     waited.start();
     while (Sql::selectValue(gcnIndicator.db(), sql).valueOr(0).toInt() == 0 &&
            waited.elapsed() < 5000)
+        QThread::msleep(5);
+}
+
+void touch(const QString &file)
+{
+    QFile mark(file);
+    (void)mark.open(QIODevice::WriteOnly);
+}
+
+void waitFor(const QString &file, int patienceMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(file) && waited.elapsed() < patienceMs)
         QThread::msleep(5);
 }

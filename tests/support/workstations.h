@@ -30,3 +30,10 @@ void expectNothingToldOrReported(const QList<Workstation> &outcomes);
 // workstation's second connection (a snapshot of the sessions lasts as long as the asking
 // transaction).
 void waitForAnotherSession(const QString &condition);
+
+// A workstation's word to another: makes the (empty) file.
+void touch(const QString &file);
+
+// Waits, in a workstation's process, until the file (another workstation's word) exists, at most
+// `patienceMs` (a workstation that waits for the other's lock never gives its word).
+void waitFor(const QString &file, int patienceMs = 10000);

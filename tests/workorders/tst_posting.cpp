@@ -3,11 +3,13 @@
 #include "core/transaction.h"
 #include "handheld/handheldimport.h"
 #include "parts/receiving.h"
+#include "reportfilters/rollforward.h"
 #include "reports/pagemodel.h"
 #include "reports/reportengine.h"
 #include "reports/reportpainter.h"
 #include "reports/reportprocedures.h"
 #include "support/reportcolumns.h"
+#include "support/scriptedprompter.h"
 #include "support/workstations.h"
 #include "workorderfixture.h"
 #include "workorders/generation.h"
@@ -15,6 +17,7 @@
 #include "workorders/posting.h"
 #include "workorders/recording.h"
 #include "workorders/worklines.h"
+#include "workorders/workorderlists.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,23 +61,6 @@ struct PartLine
     double price = 10;
     qint64 supplier = 0;
 };
-
-// Waits, in a workstation's process, until the file (another workstation's word) exists, at most
-// `patienceMs`.
-void waitFor(const QString &file, int patienceMs = 10000)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(file) && waited.elapsed() < patienceMs)
-        QThread::msleep(5);
-}
-
-// Makes the (empty) file, a workstation's word to another.
-void touch(const QString &file)
-{
-    QFile mark(file);
-    (void)mark.open(QIODevice::WriteOnly);
-}
 
 // Holds a posting in a workstation's process at its read of the lines it posts, before that read
 // or once it has run (at the next statement): it creates the file `reached` (when given) and
@@ -124,19 +110,39 @@ void holdBefore(const QString &step,
         });
 }
 
+// Holds a workstation before its `nth` statement whose text holds `step` (counting from 1): it
+// creates the file `reached`, and on the server goes on once another session waits for a lock
+// (at most 5 seconds); on SQLite, where the other waits for the file's write lock, after a moment.
+void holdUntilAnotherWaits(const QString &step, int nth, const QString &reached)
+{
+    auto seen = std::make_shared<int>(0);
+    Sql::setStatementFault(
+        [=](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
+            if (sql.contains(step) && ++*seen == nth) {
+                touch(reached);
+                if (testsOnServer())
+                    waitForAnotherSession(QStringLiteral("wait_event_type = 'Lock'"));
+                else
+                    QThread::msleep(200);
+            }
+            return std::nullopt;
+        });
+}
+
 QString postedOrNot(QList<qint64> list)
 {
     return PostWorkOrder(list) && !list.isEmpty() ? QStringLiteral("posted")
                                                   : QStringLiteral("not posted");
 }
 
-// Two workstations at one moment: the first posts the work order, held by `hold` (given the file
-// to make once held and the file to wait for) until the second has run `write`, which it starts
-// once the posting is held. Their outcomes: "posted" or "not posted", and what `write` returned.
-QList<Workstation>
-postWhileAnotherWrites(qint64 wo,
-                       const std::function<void(const QString &held, const QString &until)> &hold,
-                       const std::function<QString()> &write)
+using Hold = std::function<void(const QString &held, const QString &until)>;
+
+// Two workstations at one moment: the first runs `work`, held by `hold` (given the file to make
+// once held and the file to wait for) until the second has run `write`, which it starts once the
+// first is held. Their outcomes: what `work` and `write` returned.
+QList<Workstation> whileAnotherWrites(const std::function<QString()> &work,
+                                      const Hold &hold,
+                                      const std::function<QString()> &write)
 {
     QTemporaryDir marks;
     const QString held = marks.filePath("held");
@@ -144,13 +150,20 @@ postWhileAnotherWrites(qint64 wo,
     return atOneMoment(2, [&](int n) {
         if (n == 0) {
             hold(held, written);
-            return postedOrNot({wo});
+            return work();
         }
         waitFor(held);
         const QString outcome = write();
         touch(written);
         return outcome;
     });
+}
+
+// The first workstation posts the work order: "posted" or "not posted".
+QList<Workstation>
+postWhileAnotherWrites(qint64 wo, const Hold &hold, const std::function<QString()> &write)
+{
+    return whileAnotherWrites([wo] { return postedOrNot({wo}); }, hold, write);
 }
 
 // What a write of the second workstation in postWhileAnotherWrites returns: stored, or refused
@@ -180,6 +193,42 @@ void expectOnePostedOtherTold(const QList<Workstation> &outcomes, const QString 
     }
 }
 
+// A return file of the records (each its kind and fields), put where the handheld import reads it.
+void putReturnFile(const QList<std::pair<QString, QStringList>> &records,
+                   const QString &name = QStringLiteral("Sy1.xml"))
+{
+    QDir().mkpath(HandheldImport::importFolder());
+    QString text;
+    QXmlStreamWriter xml(&text);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("Data"));
+    for (const auto &[kind, fields] : records) {
+        xml.writeStartElement(kind);
+        for (int i = 0; i < fields.size(); ++i)
+            xml.writeTextElement(QStringLiteral("f%1").arg(i), fields.at(i));
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    const QDir folder(HandheldImport::importFolder());
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    touch(folder.filePath(QLatin1String(HandheldImport::kReadyMarker)));
+}
+
+// A return file's record of a part line for the line `line`, used.
+std::pair<QString, QStringList> partLineRecord(qint64 line, const char *part, double quantity)
+{
+    return {QStringLiteral("NewServicePart"),
+            {QString::number(line),
+             QLatin1String(part),
+             QString::number(quantity),
+             QStringLiteral("10"),
+             QStringLiteral("True"),
+             QString::number(quantity)}};
+}
+
 } // namespace
 
 class PostingTest : public WorkOrderTest
@@ -206,9 +255,9 @@ protected:
     // No open work and no posted history: each round of a test starts from the parts alone.
     static void clearWork()
     {
-        for (const char *table : {"tblWorkorder",
+        for (const char *table : {"tblWoPartUsed",
                                   "tblWoServiceUsed",
-                                  "tblWoPartUsed",
+                                  "tblWorkorder",
                                   "tblWOServiceUsedHistory",
                                   "tblWoPartHistory"})
             RecordTest::exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(table));
@@ -315,13 +364,48 @@ protected:
                          {line, QLatin1String(p.part), p.used, p.price, p.usedFlag, p.supplier});
     }
 
+    // What another workstation adds to the work order (a service) or under its line (a part, or
+    // a return file's part line), as one outcome: "stored", or the words it was refused with.
+    enum class Adds { Part, Service, ReturnFilePart };
+    static QString add(Adds adds, qint64 wo, qint64 line)
+    {
+        const auto storedOrTold = [](const Status &added) {
+            return added ? QStringLiteral("stored") : added.error().description;
+        };
+        switch (adds) {
+        case Adds::Part:
+            return storedOrTold(WorkOrderLines::AddPartRecord({{"OTHER", 2, 10, 0}}, line, 1));
+        case Adds::Service:
+            return storedOrTold(WorkOrderLines::AddServiceRecord(
+                {5}, wo, kUnit, WorkOrderLines::ServiceOrigin::Unit, 1));
+        case Adds::ReturnFilePart:
+            putReturnFile({partLineRecord(line, "OTHER", 2)});
+            // Refused, the file is offered to be set aside: it stays.
+            static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::No);
+            return HandheldImport::Importdata() ? QStringLiteral("stored") : QString();
+        }
+        return QString();
+    }
+
+    static void expectNoRowWithoutItsParent()
+    {
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartUsed AS p WHERE NOT EXISTS (SELECT 1 "
+                          "FROM tblWoServiceUsed AS l WHERE l.NServiceUsedID = p.ServiceUsedID)"),
+                  QList<qint64>{0})
+            << "no part line is left under a line that is gone";
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed AS l WHERE NOT EXISTS (SELECT 1 "
+                          "FROM tblWorkorder AS w WHERE w.WorkorderNo = l.WorkOrderNo)"),
+                  QList<qint64>{0})
+            << "no line is left under a work order that is gone";
+    }
+
     // Every table posting touches, each row's values joined and the rows sorted.
     static QStringList dump()
     {
         QStringList out;
-        for (const char *table : {"tblWorkorder",
+        for (const char *table : {"tblWoPartUsed",
                                   "tblWoServiceUsed",
-                                  "tblWoPartUsed",
+                                  "tblWorkorder",
                                   "tblWOServiceUsedHistory",
                                   "tblWoPartHistory",
                                   "tblServiceUsed",
@@ -642,9 +726,9 @@ TEST_F(PostingTest, RefusedPostingsChangeNothing)
     part("TRACK", "Filter", 10);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        RecordTest::exec(gcnMain, "DELETE FROM tblWorkorder");
-        RecordTest::exec(gcnMain, "DELETE FROM tblWoServiceUsed");
         RecordTest::exec(gcnMain, "DELETE FROM tblWoPartUsed");
+        RecordTest::exec(gcnMain, "DELETE FROM tblWoServiceUsed");
+        RecordTest::exec(gcnMain, "DELETE FROM tblWorkorder");
         RecordTest::exec(gcnMain, "DELETE FROM tblWOServiceUsedHistory");
         RecordTest::exec(gcnMain,
                          "UPDATE tblServiceUsed SET EInterval = 250, NextScheduledCount = 1400");
@@ -885,7 +969,7 @@ TEST_F(PostingTest, WorkRecordedWhileAPostingHoldsItsLinesIsNeverLost)
     attached(2, "C", "W", 250, 1400);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char *table : {"tblWorkorder", "tblWoServiceUsed", "tblWOServiceUsedHistory"})
+        for (const char *table : {"tblWoServiceUsed", "tblWorkorder", "tblWOServiceUsedHistory"})
             RecordTest::exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(table));
         const qint64 wo = workOrder();
         const qint64 posted = line(wo, {.service = 2, .period = "C", .count = 1500});
@@ -960,41 +1044,6 @@ TEST_F(PostingTest, APartQuantityRecordedDuringAPostingIsInTheHistoryAndTheStock
     }
 }
 
-// A return file of the records (each its kind and fields), put where the handheld import reads it.
-void putReturnFile(const QList<std::pair<QString, QStringList>> &records)
-{
-    QDir().mkpath(HandheldImport::importFolder());
-    QString text;
-    QXmlStreamWriter xml(&text);
-    xml.writeStartDocument();
-    xml.writeStartElement(QStringLiteral("Data"));
-    for (const auto &[kind, fields] : records) {
-        xml.writeStartElement(kind);
-        for (int i = 0; i < fields.size(); ++i)
-            xml.writeTextElement(QStringLiteral("f%1").arg(i), fields.at(i));
-        xml.writeEndElement();
-    }
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    const QDir folder(HandheldImport::importFolder());
-    QFile file(folder.filePath(QStringLiteral("Sy1.xml")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
-    touch(folder.filePath(QLatin1String(HandheldImport::kReadyMarker)));
-}
-
-// A return file's record of a part line for the line `line`, used.
-std::pair<QString, QStringList> partLineRecord(qint64 line, const char *part, double quantity)
-{
-    return {QStringLiteral("NewServicePart"),
-            {QString::number(line),
-             QLatin1String(part),
-             QString::number(quantity),
-             QStringLiteral("10"),
-             QStringLiteral("True"),
-             QString::number(quantity)}};
-}
-
 // A part or a service added on another workstation while a posting is at any of its statements
 // (Add Part and Add Service of the record tab, the part line of a handheld's return file): the
 // addition either comes first and is posted with its work order, in the part history and off the
@@ -1013,7 +1062,6 @@ TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
                            "DELETE FROM tblWoServiceUsed",
                            "DELETE FROM tblWorkorder",
                            "COMMIT"};
-    enum class Adds { Part, Service, ReturnFilePart };
     const struct
     {
         const char *name;
@@ -1044,23 +1092,7 @@ TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
                 [&](const QString &held, const QString &until) {
                     holdBefore(QLatin1String(step), held, until, 500);
                 },
-                [&]() -> QString {
-                    const auto storedOrTold = [](const Status &added) {
-                        return added ? QStringLiteral("stored") : added.error().description;
-                    };
-                    switch (c.adds) {
-                    case Adds::Part:
-                        return storedOrTold(
-                            WorkOrderLines::AddPartRecord({{"OTHER", 2, 10, 0}}, posted, 1));
-                    case Adds::Service:
-                        return storedOrTold(WorkOrderLines::AddServiceRecord(
-                            {5}, wo, kUnit, WorkOrderLines::ServiceOrigin::Unit, 1));
-                    case Adds::ReturnFilePart:
-                        putReturnFile({partLineRecord(posted, "OTHER", 2)});
-                        return HandheldImport::Importdata() ? QStringLiteral("stored") : QString();
-                    }
-                    return QString();
-                });
+                [&] { return add(c.adds, wo, posted); });
             ASSERT_EQ(outcomes.size(), 2);
             EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
             EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
@@ -1073,15 +1105,7 @@ TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
                 const QString told = outcomes[1].outcome + outcomes[1].told.join('\n');
                 EXPECT_TRUE(told.contains(postedOnAnotherWorkstation(wo))) << told.toStdString();
             }
-            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartUsed AS p WHERE NOT EXISTS (SELECT 1 "
-                              "FROM tblWoServiceUsed AS l WHERE l.NServiceUsedID = "
-                              "p.ServiceUsedID)"),
-                      QList<qint64>{0})
-                << "no part line is left under a line that is gone";
-            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed AS l WHERE NOT EXISTS (SELECT "
-                              "1 FROM tblWorkorder AS w WHERE w.WorkorderNo = l.WorkOrderNo)"),
-                      QList<qint64>{0})
-                << "no line is left under a work order that is gone";
+            expectNoRowWithoutItsParent();
             if (c.adds == Adds::Service) {
                 const qint64 onWork = numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
                                               "ServiceUsedID = 5")
@@ -1109,6 +1133,204 @@ TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
                       QList<qint64>{stored ? 8 : 10});
         }
     }
+}
+
+// A part or a service added on another workstation while Delete removes its work order, or Remove
+// Service its line, held before each statement of the removal (Add Part and Add Service of the
+// record tab, the part line of a handheld's return file): the addition either comes first and is
+// removed with what it went under, or waits for the removal and is told that it no longer exists.
+// Never is an addition told saved and left under a work order or line that is gone.
+TEST_F(PostingTest, APartOrServiceAddedDuringARemovalGoesWithItOrIsTold)
+{
+    enum class Removes { WorkOrder, Line };
+    const struct
+    {
+        const char *name;
+        Removes removes;
+        Adds adds;
+    } cases[] = {
+        {"Delete against Add Part", Removes::WorkOrder, Adds::Part},
+        {"Delete against Add Service", Removes::WorkOrder, Adds::Service},
+        {"Delete against a return file's part line", Removes::WorkOrder, Adds::ReturnFilePart},
+        {"Remove Service against Add Part", Removes::Line, Adds::Part},
+        {"Remove Service against a return file's part line", Removes::Line, Adds::ReturnFilePart},
+    };
+    const char *steps[] = {"DELETE FROM tblWoPartUsed",
+                           "DELETE FROM tblWoServiceUsed",
+                           "DELETE FROM tblWorkorder",
+                           "COMMIT"};
+    part("OTHER", "Seal", 10);
+    attached(5, "D", "W", 10);
+    for (const auto &c : cases) {
+        for (const char *step : steps) {
+            if (c.removes == Removes::Line &&
+                QLatin1String(step).contains(QLatin1String("tblWorkorder")))
+                continue;
+            SCOPED_TRACE(QStringLiteral("%1, held before %2").arg(c.name, step).toStdString());
+            clearWork();
+            const qint64 wo = workOrder();
+            const qint64 removed = line(wo, {});
+            const qint64 kept = line(wo, {.completed = 0});
+            const qint64 under = c.removes == Removes::Line ? removed : kept;
+            const QList<Workstation> outcomes = whileAnotherWrites(
+                [&]() -> QString {
+                    const Status s = c.removes == Removes::WorkOrder
+                                         ? WorkOrderLists::deleteWorkOrder(wo)
+                                         : WorkOrderLines::DeleteServiceRecord(removed);
+                    return s ? QStringLiteral("removed") : s.error().description;
+                },
+                [&](const QString &held, const QString &until) {
+                    holdBefore(QLatin1String(step), held, until, 500);
+                },
+                [&] { return add(c.adds, wo, under); });
+            ASSERT_EQ(outcomes.size(), 2);
+            EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("removed"));
+            for (const Workstation &w : outcomes)
+                EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+            if (outcomes[1].outcome != QLatin1String("stored")) {
+                const QString told = outcomes[1].outcome + outcomes[1].told.join('\n');
+                EXPECT_TRUE(told.contains("no longer exists")) << told.toStdString();
+            }
+            expectNoRowWithoutItsParent();
+            const qint64 left = c.removes == Removes::WorkOrder
+                                    ? numbers("SELECT count(*) FROM tblWoServiceUsed").value(0)
+                                    : numbers("SELECT count(*) FROM tblWoPartUsed").value(0);
+            EXPECT_EQ(left, 0) << "what was added went with what it was added under";
+        }
+    }
+}
+
+// A handheld's record of a unit's crew, in a return file; `note` tells files apart.
+std::pair<QString, QStringList> crewRecord(qint64 unit, qint64 crew, const QString &note)
+{
+    return {QStringLiteral("RecordCrew"),
+            {QStringLiteral("tblEquipment"),
+             QStringLiteral("EquipmentID"),
+             QString::number(unit),
+             QStringLiteral("N"),
+             QStringLiteral("CrewID"),
+             QStringLiteral("N"),
+             QString::number(crew),
+             QStringLiteral("2"),
+             note}};
+}
+
+// Units are taken in one order by every writer of several of them: a generation claims its units
+// in key order, and so do a date roll-forward (whatever order its grid shows) and a return file
+// that moves units to another crew (whatever order the file gives). Each writer, held after its
+// first change of a unit until the generation waits for one, then goes on: round after round,
+// neither is broken off as a deadlock, nothing is told and nothing reported.
+TEST_F(PostingTest, AGenerationAndAnotherWriterOfItsUnitsNeverDeadlock)
+{
+    const QList<qint64> units{2001, 2002, 2003};
+    for (const qint64 u : units) {
+        unit(u, QStringLiteral("U-%1").arg(u), crewKey(1));
+        service(u, u, crewKey(1), QDate(2026, 3, 10));
+    }
+    const struct
+    {
+        const char *name;
+        std::function<QString(int round)> write;
+    } writers[] = {
+        {"Date Roll-Forward, the grid's last unit first",
+         [&](int) {
+             QList<NewDate> dates;
+             for (auto u = units.crbegin(); u != units.crend(); ++u)
+                 dates << NewDate{*u, QDate(2027, 1, 1), 0};
+             const auto refused = saveRollForward(rollForwardKind(RollDate::Inspection), dates);
+             return refused && refused.value().isEmpty() ? QStringLiteral("stored")
+                                                         : QStringLiteral("not stored");
+         }},
+        {"a return file's crews, the last unit first",
+         [&](int round) {
+             QList<std::pair<QString, QStringList>> records;
+             for (auto u = units.crbegin(); u != units.crend(); ++u)
+                 records << crewRecord(*u, crewKey(2), QStringLiteral("Round %1").arg(round));
+             putReturnFile(records);
+             return HandheldImport::Importdata() ? QStringLiteral("stored")
+                                                 : QStringLiteral("not stored");
+         }},
+    };
+    for (const auto &w : writers) {
+        for (int round = 1; round <= 20; ++round) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(w.name).arg(round).toStdString());
+            clearWork();
+            RecordTest::exec(gcnMain, "UPDATE tblEquipment SET RowVersion = 0");
+            QTemporaryDir marks;
+            const QString held = marks.filePath("held");
+            const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+                if (n == 1) {
+                    holdUntilAnotherWaits(QStringLiteral("UPDATE tblEquipment"), 2, held);
+                    return w.write(round);
+                }
+                waitFor(held);
+                const auto made = WorkOrderGeneration::generateWorkorders(units, filter());
+                return made ? QStringLiteral("%1 generated").arg(made.value().created.size())
+                            : made.error().description;
+            });
+            ASSERT_EQ(outcomes.size(), 2);
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("3 generated"));
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("stored"));
+            expectNothingToldOrReported(outcomes);
+        }
+    }
+}
+
+// A return file's meter reading and a posting at one moment: the reading dates the unit's meter
+// services that have no date (of any meter) and the file changes a part's stock, while the
+// posting moves on the service of the line it posts (of another meter) and then takes the stock of
+// that line's part. The import takes the services before the parts, as the posting does: held
+// before its claim of the parts until the import waits, the posting goes on, and neither is
+// broken off as a deadlock; the stock holds both changes.
+TEST_F(PostingTest, AReturnFilesReadingAndAPostingNeverDeadlock)
+{
+    part("TRACK", "Filter", 10);
+    attached(2, "K", "W", 250, 1400);
+    RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET NextScheduledDate = NULL");
+    RecordTest::exec(gcnMain,
+                     "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, "
+                     "CountValue) VALUES (?, '2026-03-10', 'Kilometers', 1500)",
+                     {kUnit});
+    const qint64 wo = workOrder();
+    partLine(line(wo, {.service = 2, .period = "K", .count = 1500}), {"TRACK", 1});
+    QTemporaryDir marks;
+    const QString held = marks.filePath("held");
+    const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+        if (n == 0) {
+            holdUntilAnotherWaits(QStringLiteral("FROM tblPart AS p JOIN"), 1, held);
+            return postedOrNot({wo});
+        }
+        waitFor(held);
+        putReturnFile({{QStringLiteral("CountReading"),
+                        {QString::number(kUnit),
+                         QStringLiteral("3/14/2026"),
+                         QStringLiteral("Hours"),
+                         QStringLiteral("500")}}},
+                      QStringLiteral("Count1.xml"));
+        putReturnFile({{QStringLiteral("RecordPart"),
+                        {QStringLiteral("tblPart"),
+                         QStringLiteral("PartID"),
+                         QStringLiteral("TRACK"),
+                         QStringLiteral("C"),
+                         QStringLiteral("Quantity"),
+                         QStringLiteral("N"),
+                         QStringLiteral("5")}}});
+        return HandheldImport::Importdata() ? QStringLiteral("imported")
+                                            : QStringLiteral("not imported");
+    });
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+    EXPECT_EQ(outcomes[1].outcome, QStringLiteral("imported"));
+    for (const Workstation &w : outcomes) {
+        EXPECT_FALSE(w.failed);
+        EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+        EXPECT_TRUE(w.told.filter("Another workstation").isEmpty())
+            << w.told.join('\n').toStdString();
+    }
+    EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{14});
+    EXPECT_EQ(numbers("SELECT count(*) FROM tblEquipmentCount WHERE CountType = 'Hours'"),
+              QList<qint64>{1});
 }
 
 // A completed date set on a work order while another workstation posts it: the posting holds the
@@ -1350,6 +1572,8 @@ TEST_F(PostingTest, AReturnFileImportAndAPostingOfItsWorkOrderNeverDeadlock)
                             return std::nullopt;
                         });
                 }
+                // Told the work order was posted, the file is offered to be set aside: it stays.
+                static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::No);
                 return HandheldImport::Importdata() ? QStringLiteral("imported")
                                                     : QStringLiteral("not imported");
             }
@@ -1368,14 +1592,18 @@ TEST_F(PostingTest, AReturnFileImportAndAPostingOfItsWorkOrderNeverDeadlock)
         // and was told so, importing nothing.
         const bool imported = outcomes[0].outcome == QLatin1String("imported");
         EXPECT_TRUE(imported || !testsOnServer());
-        EXPECT_EQ(
-            outcomes[0].told,
-            imported
-                ? QStringList()
-                : QStringList{QStringLiteral(
-                                  "File Sy1.xml, NewServicePart record 1 (line 1), field 0: %1\n\n"
-                                  "Nothing was imported; the files stay in the import folder.")
-                                  .arg(postedOnAnotherWorkstation(wo))});
+        if (imported) {
+            EXPECT_EQ(outcomes[0].told, QStringList());
+        } else {
+            ASSERT_EQ(outcomes[0].told.size(), 2) << outcomes[0].told.join('\n').toStdString();
+            EXPECT_TRUE(outcomes[0].told[0].startsWith(
+                QStringLiteral("File Sy1.xml, NewServicePart record 1 (line 1), field 0: %1\n\n"
+                               "File Sy1.xml can never be imported as it is")
+                    .arg(postedOnAnotherWorkstation(wo))))
+                << outcomes[0].told[0].toStdString();
+            EXPECT_EQ(outcomes[0].told[1],
+                      QStringLiteral("Nothing was imported; the files stay in the import folder."));
+        }
         EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID IN ('OTHER', 'TRACK') "
                           "ORDER BY PartID"),
                   imported ? QList<qint64>({8, 6}) : QList<qint64>({10, 9}));

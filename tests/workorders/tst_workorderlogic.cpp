@@ -559,9 +559,9 @@ TEST_F(WorkOrderLogic, TwoWorkstationsGeneratingAtOnceMakeOneWorkOrderOfEachServ
     servicePart(1, QStringLiteral("P1"), 1, 1, 1);
     for (int round = 1; round <= 8; ++round) {
         SCOPED_TRACE(round);
-        exec(gcnMain, "DELETE FROM tblWorkorder");
-        exec(gcnMain, "DELETE FROM tblWoServiceUsed");
         exec(gcnMain, "DELETE FROM tblWoPartUsed");
+        exec(gcnMain, "DELETE FROM tblWoServiceUsed");
+        exec(gcnMain, "DELETE FROM tblWorkorder");
         const QList<Workstation> outcomes = atOneMoment(2, [](int) {
             const auto made = WorkOrderGeneration::generateWorkorders({1}, filter());
             return made ? QStringLiteral("%1 made, units on work orders already: %2")

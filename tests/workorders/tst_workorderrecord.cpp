@@ -1,4 +1,5 @@
 #include "records/managersupport.h"
+#include "support/workstations.h"
 #include "workorderfixture.h"
 
 #include "core/options.h"
@@ -14,10 +15,12 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using RecordTest::count;
@@ -521,6 +524,81 @@ TEST_F(RecordTab, AddingToAWorkOrderPostedElsewhereTellsSo)
     }
     frmWorkorder::setPartPicker({});
     frmWorkorder::setServicePicker({});
+}
+
+// A part added on the record tab while another workstation holds its work order past the time a
+// statement waits for a lock, or while the server breaks a deadlock with another workstation by
+// undoing the addition: either is told once, in the plain words a posting and an import use,
+// never as an error report; nothing is stored.
+TEST_F(RecordTab, AnAdditionHeldUpByAnotherWorkstationIsToldInPlainWords)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "waits the server breaks; SQLite's write transaction holds the whole file";
+    frmWorkorder::setPartPicker([](QString &p) {
+        p = PartSelection::encode({{QStringLiteral("P1"), 1, 7, 0}});
+        return true;
+    });
+    const QString plain = QStringLiteral("Another workstation was changing some of the same "
+                                         "records at the same moment. Nothing was saved; please "
+                                         "try again.");
+    {
+        SCOPED_TRACE("a lock held past the time-out");
+        auto w = open(72);
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        TestSql::OtherSession other(gcnMain);
+        ASSERT_TRUE(other.connected());
+        QSqlQuery holds(other.db());
+        ASSERT_TRUE(holds.exec("BEGIN"));
+        ASSERT_TRUE(
+            holds.exec("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo = 7 FOR UPDATE"));
+        TestSql::failBusyAtOnce(gcnMain);
+        prompts().clear();
+        QTest::mouseClick(w->findChild<QPushButton *>("cmdRecordAddPart"), Qt::LeftButton);
+        EXPECT_EQ(prompts().texts(), QStringList{plain});
+        EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    }
+    reopenConnections();
+    EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 3) << "nothing was stored";
+    {
+        SCOPED_TRACE("a deadlock the server broke");
+        QTemporaryDir marks;
+        const QString lineHeld = marks.filePath("line");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            // The server breaks a deadlock in the session whose check, made once a while after
+            // it began to wait, finds one: the record tab's, after 3 s, well before the other's.
+            if (n == 0) {
+                EXPECT_TRUE(Sql::execute(gcnMain.db(), "SET deadlock_timeout = '3s'").ok());
+                waitFor(lineHeld);
+                auto w = open(72);
+                w->show();
+                QTest::mouseClick(w->findChild<QPushButton *>("cmdRecordAddPart"), Qt::LeftButton);
+                return QStringLiteral("clicked");
+            }
+            EXPECT_TRUE(Sql::execute(gcnMain.db(), "SET deadlock_timeout = '10s'").ok());
+            TransactionScope scope;
+            (void)Sql::select(gcnMain.db(),
+                              "SELECT NServiceUsedID FROM tblWoServiceUsed WHERE "
+                              "NServiceUsedID = 72 FOR UPDATE");
+            touch(lineHeld);
+            waitForAnotherSession(QStringLiteral("wait_event_type = 'Lock'"));
+            const Result<RowSet> held = Sql::select(
+                gcnMain.db(),
+                "SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo = 7 FOR UPDATE");
+            if (!held)
+                return held.error().description;
+            const Status committed = scope.commit();
+            return committed ? QStringLiteral("stored") : committed.error().description;
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_FALSE(outcomes[0].failed);
+        EXPECT_EQ(outcomes[0].told, QStringList{plain});
+        EXPECT_TRUE(outcomes[0].reported.isEmpty())
+            << outcomes[0].reported.join('\n').toStdString();
+        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("stored"));
+        EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 3) << "nothing was stored";
+    }
+    frmWorkorder::setPartPicker({});
 }
 
 // Another workstation posts work order 7 while this one lists it: ticking it Complete tells so

@@ -348,7 +348,7 @@ TEST_F(WorkOrderScreen, ALockedFileDuringGenerationLeavesNothing)
         RecordTest::FileLock lock(DataRoot::mainDbPath());
         button(&w, "cmdGenrateWo")->click();
     }
-    EXPECT_EQ(errors().size(), 1);
+    expectLockedOut();
     EXPECT_FALSE(prompts().texts().contains(kGenerated));
     EXPECT_FALSE(gblnTransaction);
     EXPECT_EQ(count(gcnMain, "tblWorkorder"), 0);
