@@ -480,10 +480,9 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, QList<SetAside> *s
         const auto around = settingAside(fileCatalogue(handle), step, aside);
         if (!around)
             return stepFailed(step, around.error());
-        const QString script =
-            QStringLiteral("BEGIN IMMEDIATE;\n%1%2\n%3PRAGMA user_version = %4;")
-                .arg(around.value().before, step.sql, around.value().after)
-                .arg(step.version);
+        const QString script = QStringLiteral("BEGIN IMMEDIATE;\n%1%2\n%3PRAGMA user_version = %4;")
+                                   .arg(around.value().before, step.sql, around.value().after)
+                                   .arg(step.version);
         Status s = Sql::runScript(handle, script);
         if (s)
             s = keysHold(handle);

@@ -408,9 +408,10 @@ TEST_F(FilterDialogs, ListsKeepThePlansOfTheirValuesWrittenOut)
             QueryPlans::statementHolding(QueryPlans::statementsOf(c.show), QLatin1String(c.read));
         const QString plan = QueryPlans::planOf(gcnMain, read);
         EXPECT_EQ(plan, QueryPlans::planOf(gcnMain, QueryPlans::writtenOut(read))) << c.name;
-        if (*c.index)
+        if (*c.index) {
             EXPECT_TRUE(plan.contains(QLatin1String(c.index))) << c.name << "\n"
                                                                << plan.toStdString();
+        }
     }
 }
 

@@ -715,9 +715,11 @@ TEST_F(WorkOrderLogic, ListsKeepThePlansOfTheirValuesWrittenOut)
             QueryPlans::statementHolding(QueryPlans::statementsOf(c.run), QLatin1String(c.read));
         const QString plan = QueryPlans::planOf(gcnMain, read);
         EXPECT_EQ(plan, QueryPlans::planOf(gcnMain, QueryPlans::writtenOut(read))) << c.name;
-        for (const QString &step : c.steps)
+        for (const QString &step : c.steps) {
             EXPECT_TRUE(plan.contains(step)) << c.name << "\n" << plan.toStdString();
-        if (!c.steps.isEmpty())
+        }
+        if (!c.steps.isEmpty()) {
             EXPECT_FALSE(plan.contains(QLatin1String("SCAN tblWorkorder"))) << c.name;
+        }
     }
 }
