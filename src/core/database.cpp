@@ -421,6 +421,16 @@ QVariantList listValues(const QStringList &texts)
     return QVariantList(texts.cbegin(), texts.cend());
 }
 
+QByteArray nocaseKey(const QString &text)
+{
+    QByteArray key = text.toUtf8();
+    for (char &c : key) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return key;
+}
+
 QString fileUri(const QString &path, const char *mode)
 {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +

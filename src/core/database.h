@@ -202,6 +202,11 @@ Result<RowSet> changeReturningOverList(const QSqlDatabase &db,
 QVariantList listValues(const QList<qint64> &numbers);
 QVariantList listValues(const QStringList &texts);
 
+// A text as SQLite's NOCASE collation, the collation of the files' text columns, compares it: the
+// 26 ASCII letters folded to lower case, then byte by byte in UTF-8. Two texts are equal in such
+// a column when their keys are, and sort there as their keys do.
+QByteArray nocaseKey(const QString &text);
+
 // Finalizes the reads prepared on a connection; required before a connection other than the
 // two global ones is closed.
 void release(const QSqlDatabase &db);

@@ -25,8 +25,8 @@ Result<std::optional<RefusedStock>> stockAtRefusal(const QString &partId, double
     const Result<RowSet> stock = Sql::select(
         gcnMain.db(),
         QStringLiteral(
-            "SELECT COALESCE(Quantity, 0) AS Stock, COALESCE(Quantity, 0) + ? AS NewStock "
-            "FROM tblPart WHERE PartID = ?"),
+            "SELECT COALESCE(Quantity, 0) AS Stock, COALESCE(Quantity, 0) + ? AS NewStock, "
+            "PartID FROM tblPart WHERE PartID = ?"),
         {change, partId});
     if (!stock)
         return stock.error();
@@ -35,7 +35,8 @@ Result<std::optional<RefusedStock>> stockAtRefusal(const QString &partId, double
     const RowSet &row = stock.value();
     return std::optional<RefusedStock>(
         RefusedStock{row.valueAt(0, QStringLiteral("Stock")).toDouble(),
-                     row.valueAt(0, QStringLiteral("NewStock")).toDouble()});
+                     row.valueAt(0, QStringLiteral("NewStock")).toDouble(),
+                     row.valueAt(0, QStringLiteral("PartID")).toString()});
 }
 
 namespace {
@@ -76,7 +77,7 @@ SqlError refusal(const QString &partId, double received, const QString &sql)
                     QStringLiteral("Receiving %1 of the part %2 would take its stock from %3 to "
                                    "%4, beyond %5.")
                         .arg(number(received),
-                             partId.left(40),
+                             found.value()->part.left(40),
                              number(found.value()->stock),
                              number(found.value()->wouldLeave),
                              number(bound)),
@@ -86,8 +87,8 @@ SqlError refusal(const QString &partId, double received, const QString &sql)
 // A part's quantity to book, under its own number.
 using PartQuantity = std::pair<QString, double>;
 
-// The receipts added up by the number each gives, the numbers that give nothing in all kept (the
-// claim tells whether they name a part).
+// The receipts added up by the number each gives, the numbers that give nothing in all kept
+// (whether they name a part is told by the claim, or by the booking).
 QHash<QString, double> receivedByNumber(const QList<Receipt> &receipts)
 {
     QHash<QString, double> given;
@@ -138,7 +139,55 @@ Result<QList<PartQuantity>> receivedByPart(const QHash<QString, double> &given,
     return byPart;
 }
 
+// The receipts added up by the part each names as SQLite's files compare part numbers (NOCASE:
+// "abc" and "ABC" are one part), under the first number given for it, in part order; parts whose
+// receipts add up to nothing are left out. Whether each names a part is left to the booking.
+QList<PartQuantity> receivedByFold(const QHash<QString, double> &given)
+{
+    struct Given
+    {
+        QByteArray key;
+        QString number;
+        double received;
+    };
+    QList<Given> numbers;
+    numbers.reserve(given.size());
+    for (auto it = given.cbegin(); it != given.cend(); ++it)
+        numbers.append({Sql::nocaseKey(it.key()), it.key(), it.value()});
+    std::sort(numbers.begin(), numbers.end(), [](const Given &a, const Given &b) {
+        return a.key < b.key;
+    });
+    QList<PartQuantity> byPart;
+    byPart.reserve(numbers.size());
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        if (i > 0 && numbers.at(i).key == numbers.at(i - 1).key)
+            byPart.last().second += numbers.at(i).received;
+        else
+            byPart.append({numbers.at(i).number, numbers.at(i).received});
+    }
+    byPart.removeIf([](const PartQuantity &p) { return p.second == 0; });
+    return byPart;
+}
+
+// The receipts added up by the part each names, in part order. On the server the parts are
+// claimed first (claimedParts), which locks them in that order and gives each number its part's
+// own. SQLite's write transaction holds every part already and its files compare part numbers by
+// a fold the program knows, so there they are added up by that fold without a read of the parts
+// (a third of a large booking's time): a number that names no part is then refused by the
+// booking, as one whose part is deleted meanwhile is on the server.
+Result<QList<PartQuantity>> partsReceived(const QHash<QString, double> &given)
+{
+    if (!Sql::isServer(gcnMain.db()))
+        return receivedByFold(given);
+    const Result<RowSet> claimed = claimedParts(given.keys());
+    if (!claimed)
+        return claimed.error();
+    return receivedByPart(given, claimed.value());
+}
+
 // Books the parts' quantities; the first part (in part order) whose receipt was refused is told.
+// The parts the booking changed come back under their own numbers, which the numbers booked equal
+// as the database compares them.
 Status book(const QList<PartQuantity> &byPart)
 {
     QVariantList rows;
@@ -153,11 +202,11 @@ Status book(const QList<PartQuantity> &byPart)
         return booked.error();
     if (booked.value().count() == byPart.size())
         return success();
-    QSet<QString> changed;
+    QSet<QByteArray> changed;
     for (const QVariantList &row : booked.value().rows())
-        changed.insert(row.at(0).toString());
+        changed.insert(Sql::nocaseKey(row.at(0).toString()));
     for (const PartQuantity &p : byPart) {
-        if (!changed.contains(p.first))
+        if (!changed.contains(Sql::nocaseKey(p.first)))
             return refusal(p.first, p.second, kReceive);
     }
     return success();
@@ -171,10 +220,7 @@ Status saveReceipts(const QList<Receipt> &receipts)
     if (given.isEmpty())
         return success();
     return ManagerSupport::inTransaction([&]() -> Status {
-        const Result<RowSet> claimed = claimedParts(given.keys());
-        if (!claimed)
-            return claimed.error();
-        const Result<QList<PartQuantity>> byPart = receivedByPart(given, claimed.value());
+        const Result<QList<PartQuantity>> byPart = partsReceived(given);
         if (!byPart)
             return byPart.error();
         return book(byPart.value());

@@ -33,6 +33,7 @@ struct RefusedStock
 {
     double stock = 0;
     double wouldLeave = 0;
+    QString part; // the part's own number
 };
 Result<std::optional<RefusedStock>> stockAtRefusal(const QString &partId, double change);
 

@@ -331,9 +331,10 @@ TEST_F(ReceivingScreen, ReceivingAListSendsAsManyStatementsWhateverItsRows)
     RecordProperty("statements", forFifty);
 }
 
-// One receipt's part is claimed by its key, as the number written out is. (SQLite's plan; the
-// server's over the tests' few rows is not the fleet's.)
-TEST_F(ReceivingScreen, OneReceiptClaimsItsPartByItsKey)
+// One receipt's part is booked by its key, as the number written out is: on SQLite, whose write
+// lock holds every part, no claim is read before the booking. (SQLite's plan; the server's over the
+// tests' few rows is not the fleet's.)
+TEST_F(ReceivingScreen, OneReceiptIsBookedByItsPartsKey)
 {
     if (testsOnServer())
         GTEST_SKIP() << "the server plans a table of a few rows by scanning it";
@@ -341,11 +342,15 @@ TEST_F(ReceivingScreen, OneReceiptClaimsItsPartByItsKey)
     window.show();
     auto *grid = child<DataGrid>(&window, "grdPart");
     grid->setCellValue(0, col(grid, "Qty Received"), 2.0);
-    const QueryPlans::Ran claim = QueryPlans::statementHolding(
-        QueryPlans::statementsOf([&] { press(&window, "cmdUpdate"); }), QStringLiteral("r.value"));
-    const QString plan = QueryPlans::planOf(gcnMain, claim);
-    EXPECT_TRUE(plan.contains(QLatin1String("SEARCH p "))) << plan.toStdString();
-    EXPECT_FALSE(plan.contains(QLatin1String("SCAN p"))) << plan.toStdString();
+    const QList<QueryPlans::Ran> ran =
+        QueryPlans::statementsOf([&] { press(&window, "cmdUpdate"); });
+    const QueryPlans::Ran booking =
+        QueryPlans::statementHolding(ran, QStringLiteral("UPDATE tblPart SET Quantity"));
+    const QString plan = QueryPlans::planOf(gcnMain, booking);
+    EXPECT_TRUE(plan.contains(QLatin1String("SEARCH tblPart "))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QLatin1String("SCAN tblPart"))) << plan.toStdString();
+    for (const QueryPlans::Ran &r : ran)
+        EXPECT_FALSE(r.sql.contains(QLatin1String("r.value"))) << r.sql.toStdString();
     EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
 }
 

@@ -1,7 +1,9 @@
 #include "core/transaction.h"
+#include "records/claims.h"
 #include "records/clspartmanager.h"
 #include "records/managersupport.h"
 #include "recordtestsupport.h"
+#include "support/queryplans.h"
 
 using namespace RecordTest;
 
@@ -178,4 +180,29 @@ TEST_F(PartTest, Lists)
     ASSERT_EQ(errors().size(), 1);
     EXPECT_EQ(errors()[0].module, "PartManager");
     EXPECT_EQ(errors()[0].procedure, "GetSupplierInfo");
+}
+
+// A claim of one part (a posting's, an import's) searches the part by its key, as the number
+// written out is, and gives the number as given beside the part's own. (SQLite's plan; the
+// server's over the tests' few rows is not the fleet's.)
+TEST_F(PartTest, AClaimOfOnePartSearchesItByItsKey)
+{
+    ASSERT_TRUE(m_manager.SaveRecord(part("BELT-1"), "A"));
+    Result<QHash<QString, QString>> claimed = QHash<QString, QString>();
+    const auto claimOne = [&] {
+        const Status s = ManagerSupport::inTransaction([&]() -> Status {
+            claimed = claimStocks({QStringLiteral("belt-1")});
+            return success();
+        });
+        EXPECT_TRUE(s.ok());
+    };
+    const QueryPlans::Ran claim =
+        QueryPlans::statementHolding(QueryPlans::statementsOf(claimOne), QStringLiteral("r.value"));
+    ASSERT_TRUE(claimed.ok());
+    EXPECT_EQ(claimed.value().value(QStringLiteral("belt-1")), QStringLiteral("BELT-1"));
+    if (testsOnServer())
+        return;
+    const QString plan = QueryPlans::planOf(gcnMain, claim);
+    EXPECT_TRUE(plan.contains(QLatin1String("SEARCH p "))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QLatin1String("SCAN p"))) << plan.toStdString();
 }
