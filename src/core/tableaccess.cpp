@@ -251,16 +251,14 @@ RowSet GetIndicatorInfo(qint32 listId, bool allItems, bool orderByName)
     return r.value();
 }
 
-bool IsRecordUsed(const QString &table,
-                  const QString &column,
-                  const QString &value,
-                  const QString &kind)
+RowUse
+IsRecordUsed(const QString &table, const QString &column, const QString &value, const QString &kind)
 {
     const QString procedure = QStringLiteral("IsRecordUsed");
     const QSqlDatabase db = writerOf(table);
     if (auto bad = checkColumn(db, table, column)) {
         HandleError(kGeneralModule, procedure, *bad);
-        return true;
+        return RowUse::Untested;
     }
     QVariant bound;
     if (kind.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0) {
@@ -277,7 +275,7 @@ bool IsRecordUsed(const QString &table,
             if (!ok) {
                 HandleError(
                     kGeneralModule, procedure, {13, QStringLiteral("Type mismatch"), value});
-                return true;
+                return RowUse::Untested;
             }
             bound = number == qint64(number) ? QVariant(qint64(number)) : QVariant(number);
         }
@@ -285,15 +283,15 @@ bool IsRecordUsed(const QString &table,
         HandleError(kGeneralModule,
                     procedure,
                     {3709, QStringLiteral("Unknown kind of value: ") + kind, {}});
-        return true;
+        return RowUse::Untested;
     }
     auto r = Sql::selectValue(
         db, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(table, column), {bound});
     if (!r) {
         HandleError(kGeneralModule, procedure, r.error());
-        return true;
+        return RowUse::Untested;
     }
-    return !r.value().isNull();
+    return r.value().isNull() ? RowUse::Unused : RowUse::Used;
 }
 
 KeyTest IsDuplicate(const QString &table,

@@ -40,12 +40,14 @@ RowSet GetIndicatorInfo(qint32 listId, bool allItems, bool orderByName);
 // the tables of the indicator file), so they see rows added while a data transaction is open.
 
 // Whether a row of the table holds the value in the column; kind "S" compares text, "N" a
-// number. A test that cannot be made reads as "used", so a delete is refused rather than
-// allowed on a failure.
-bool IsRecordUsed(const QString &table,
-                  const QString &column,
-                  const QString &value,
-                  const QString &kind);
+// number. A test that cannot be made (a failed read, an unknown column or kind, a number that is
+// none) is reported and is Untested: the delete is refused rather than allowed, and the caller adds
+// no words of its own to the reported failure (the value is not known to be used).
+enum class RowUse { Unused, Used, Untested };
+RowUse IsRecordUsed(const QString &table,
+                    const QString &column,
+                    const QString &value,
+                    const QString &kind);
 // Whether another row already holds the new key; an unchanged key (ignoring case and outer
 // blanks) is never a duplicate. A test that cannot be made (a failed read, a numeric key that
 // is no whole number) is reported and is Untested: the save is refused, and the caller adds no

@@ -498,7 +498,7 @@ void EquipmentWriter::prepareNew(RecordValues &values)
     values[QStringLiteral("txtEquipmentID")] = QString::number(GenrateUniqueID());
 }
 
-QString EquipmentWriter::CanDelete(const QVariant &key)
+std::optional<QString> EquipmentWriter::CanDelete(const QVariant &key)
 {
     return m_manager.CanDeleteEquipment(key.toInt());
 }

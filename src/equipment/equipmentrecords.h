@@ -170,7 +170,7 @@ class EquipmentWriter : public RecordWriter
 {
 public:
     void prepareNew(RecordValues &values) override;
-    QString CanDelete(const QVariant &key) override;
+    std::optional<QString> CanDelete(const QVariant &key) override;
     // A unit number or serial number changed from the one shown is held from its test to the
     // commit, so that two workstations never store the same one.
     bool holdUniqueValues(const RecordValues &typed,

@@ -31,7 +31,7 @@ QString CostCenterWriter::renameField() const
     return kDescription;
 }
 
-QString CostCenterWriter::CanDelete(const QVariant &key)
+std::optional<QString> CostCenterWriter::CanDelete(const QVariant &key)
 {
     return m_manager.CanDeleteCostCenter(key.toInt());
 }

@@ -18,7 +18,7 @@ class CostCenterWriter : public RecordWriter
 {
 public:
     QString renameField() const override;
-    QString CanDelete(const QVariant &key) override;
+    std::optional<QString> CanDelete(const QVariant &key) override;
     std::optional<QVariant>
     SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key) override;
     bool DeleteRecord(const QVariant &key) override;

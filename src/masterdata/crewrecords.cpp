@@ -37,7 +37,7 @@ QString CrewWriter::renameField() const
     return kCrewNumber;
 }
 
-QString CrewWriter::CanDelete(const QVariant &key)
+std::optional<QString> CrewWriter::CanDelete(const QVariant &key)
 {
     return m_manager.CanDeleteCrew(key.toInt());
 }

@@ -18,7 +18,7 @@ class CrewWriter : public RecordWriter
 {
 public:
     QString renameField() const override;
-    QString CanDelete(const QVariant &key) override;
+    std::optional<QString> CanDelete(const QVariant &key) override;
     // On the server a crew number changed from the one shown is held from its test to the
     // commit, in a transaction of the crews' connection, so that two workstations never store
     // the same one (on SQLite the manager's write holds the test itself).

@@ -69,9 +69,9 @@ RowSet EmployeeSource::readRows()
     return clsEmployee_Manager().getEmployeeInfo();
 }
 
-QString EmployeeWriter::CanDelete(const QVariant &)
+std::optional<QString> EmployeeWriter::CanDelete(const QVariant &)
 {
-    return {};
+    return QString();
 }
 
 std::optional<RecordOutcome>

@@ -21,7 +21,7 @@ public:
 class EmployeeWriter : public RecordWriter
 {
 public:
-    QString CanDelete(const QVariant &key) override;
+    std::optional<QString> CanDelete(const QVariant &key) override;
     // When the crew or the labour cost changed: whether to recompute the labour estimates.
     std::optional<RecordCheck>
     validate(RecordMode mode, const RecordValues &typed, const QStringList &confirmed) override;

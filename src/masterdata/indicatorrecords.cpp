@@ -128,7 +128,7 @@ IndicatorWriter::IndicatorWriter(const IndicatorList &list)
 {
 }
 
-QString IndicatorWriter::CanDelete(const QVariant &key)
+std::optional<QString> IndicatorWriter::CanDelete(const QVariant &key)
 {
     return m_manager.CanDeleteIndicator(key.toInt());
 }

@@ -76,7 +76,7 @@ class IndicatorWriter : public RecordWriter
 {
 public:
     explicit IndicatorWriter(const IndicatorList &list);
-    QString CanDelete(const QVariant &key) override;
+    std::optional<QString> CanDelete(const QVariant &key) override;
     std::optional<RecordOutcome>
     duplicate(const RecordValues &typed, const RecordValues &shown, const QVariant &key) override;
     // The key to show afterwards: the item's own, the new one after an insert.

@@ -285,7 +285,9 @@ RecordOutcome RecordMachine::validateWithWriter(QStringList confirmed, QStringLi
     if (!check->question) {
         restore(check->restoreOnRefusal);
         RecordOutcome refusal;
-        refusal.messages << check->message;
+        // A refusal without words follows a failure that was reported already.
+        if (!check->message.text.isEmpty())
+            refusal.messages << check->message;
         refusal.focusField = check->focusField;
         return refusal;
     }
@@ -325,11 +327,13 @@ RecordOutcome RecordMachine::confirmRename()
     const QString stored = storedText(naming);
     if (stored.trimmed() == m_values.value(naming).trimmed())
         return saveChecked();
-    const QString place = m_writer->CanDelete(currentKey());
-    if (place.trimmed().isEmpty())
+    const std::optional<QString> place = m_writer->CanDelete(currentKey());
+    if (!place)
+        return {};
+    if (place->trimmed().isEmpty())
         return saveChecked();
     const QString question = QStringLiteral("This will change ") + stored +
-                             QStringLiteral(" for all your ") + place +
+                             QStringLiteral(" for all your ") + *place +
                              QStringLiteral(". Do you want to do this?");
     return ask(question, [this, naming, stored](bool yes) {
         if (yes)
@@ -485,10 +489,12 @@ RecordOutcome RecordMachine::Delete()
 RecordOutcome RecordMachine::deleteConfirmed()
 {
     const QVariant key = currentKey();
-    const QString place = m_writer->CanDelete(key);
-    if (!place.trimmed().isEmpty())
+    const std::optional<QString> place = m_writer->CanDelete(key);
+    if (!place)
+        return {};
+    if (!place->trimmed().isEmpty())
         return inform(QStringLiteral("Deletion not allowed.") +
-                      QStringLiteral(" Record is being used in ") + place + QStringLiteral("."));
+                      QStringLiteral(" Record is being used in ") + *place + QStringLiteral("."));
     if (!m_writer->DeleteRecord(key))
         return {};
     RecordOutcome outcome = RefreshRecordSet(m_writer->keyAfterDelete());

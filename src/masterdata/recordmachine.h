@@ -178,8 +178,9 @@ public:
     // Values a new record gets from the writer when the add begins, over the empty ones (a key
     // shown while adding, a tick kept from the record shown before, which `shownValues()` holds).
     virtual void prepareNew(RecordValues &values) { Q_UNUSED(values); }
-    // Where the row of the key is used, or an empty text.
-    virtual QString CanDelete(const QVariant &key) = 0;
+    // Where the row of the key is used, or an empty text; no value when a use test could not be
+    // made (reported: the delete is refused without words of its own).
+    virtual std::optional<QString> CanDelete(const QVariant &key) = 0;
     // The screen's own checks of the typed values, after the required fields: nothing when the
     // values may be saved. `confirmed` holds the questions the user has already answered Yes in
     // this save, so that a writer with several questions asks each once.

@@ -57,10 +57,13 @@ QString SiteWriter::renameField() const
     return kSiteName;
 }
 
-QString SiteWriter::CanDelete(const QVariant &key)
+std::optional<QString> SiteWriter::CanDelete(const QVariant &key)
 {
     // The manager names the table ("tblLocation"); the screens name the place.
-    const QString table = m_manager.CanDeleteSite(key.toInt()).trimmed();
+    const std::optional<QString> used = m_manager.CanDeleteSite(key.toInt());
+    if (!used)
+        return std::nullopt;
+    const QString table = used->trimmed();
     return table.startsWith(QLatin1String("tbl")) ? table.mid(3) : table;
 }
 
@@ -121,7 +124,7 @@ QString LocationWriter::renameField() const
     return kLocationName;
 }
 
-QString LocationWriter::CanDelete(const QVariant &key)
+std::optional<QString> LocationWriter::CanDelete(const QVariant &key)
 {
     return m_manager.CanDeleteLocation(key.toInt());
 }

@@ -24,7 +24,7 @@ class SiteWriter : public RecordWriter
 public:
     QString renameField() const override;
     // "Location", "Equipment" or "Employee", tested in that order.
-    QString CanDelete(const QVariant &key) override;
+    std::optional<QString> CanDelete(const QVariant &key) override;
     std::optional<QVariant>
     SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key) override;
     bool DeleteRecord(const QVariant &key) override;
@@ -52,7 +52,7 @@ class LocationWriter : public RecordWriter
 {
 public:
     QString renameField() const override;
-    QString CanDelete(const QVariant &key) override;
+    std::optional<QString> CanDelete(const QVariant &key) override;
     std::optional<QVariant>
     SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key) override;
     bool DeleteRecord(const QVariant &key) override;

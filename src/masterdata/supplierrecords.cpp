@@ -66,7 +66,7 @@ RowSet SupplierSource::readRows()
     return GetTableInfo(kTable, kKey);
 }
 
-QString SupplierWriter::CanDelete(const QVariant &key)
+std::optional<QString> SupplierWriter::CanDelete(const QVariant &key)
 {
     return m_manager.CanDeleteSupplier(key.toInt());
 }

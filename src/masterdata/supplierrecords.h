@@ -18,7 +18,7 @@ public:
 class SupplierWriter : public RecordWriter
 {
 public:
-    QString CanDelete(const QVariant &key) override;
+    std::optional<QString> CanDelete(const QVariant &key) override;
     std::optional<QVariant>
     SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key) override;
     bool DeleteRecord(const QVariant &key) override;

@@ -68,7 +68,7 @@ RowSet PartSource::readRow(const QVariant &key)
     return GetTableInfo(QStringLiteral("tblPart"), {}, QStringLiteral("PartID = ?"), {key});
 }
 
-QString PartWriter::CanDelete(const QVariant &key)
+std::optional<QString> PartWriter::CanDelete(const QVariant &key)
 {
     return m_manager.CanDeletePart(key.toString());
 }
@@ -83,11 +83,14 @@ PartWriter::validate(RecordMode, const RecordValues &typed, const QStringList &)
     if (!typedNumber(typed.value(kMin)))
         return refusal(QStringLiteral("Reorder level should be numeric."), kMin);
     if (ticked(typed, kInactive)) {
-        const QString place = m_manager.CanDeletePart(typed.value(kPartID));
-        if (!place.isEmpty()) {
-            RecordCheck check = refusal(QStringLiteral("This part is already assigned to ") +
-                                            place + QStringLiteral(" and cannot be deactivated."),
-                                        kInactive);
+        const std::optional<QString> place = m_manager.CanDeletePart(typed.value(kPartID));
+        if (!place || !place->isEmpty()) {
+            // A use test that could not be made was reported: refused without words of its own.
+            RecordCheck check =
+                refusal(place ? QStringLiteral("This part is already assigned to ") + *place +
+                                    QStringLiteral(" and cannot be deactivated.")
+                              : QString(),
+                        kInactive);
             check.restoreOnRefusal.insert(kInactive, QStringLiteral("0"));
             return check;
         }
@@ -114,10 +117,12 @@ PartWriter::duplicate(const RecordValues &typed, const RecordValues &shown, cons
     if (test != KeyTest::Free)
         return outcome;
     if (!key.isNull() && number != shown.value(kPartID)) {
-        const QString place = m_manager.CanDeletePart(oldNumber);
-        if (!place.isEmpty()) {
+        const std::optional<QString> place = m_manager.CanDeletePart(oldNumber);
+        if (!place)
+            return outcome;
+        if (!place->isEmpty()) {
             outcome.messages << RecordMessage{
-                QStringLiteral("You can't modify this Part Number. It's being used in ") + place +
+                QStringLiteral("You can't modify this Part Number. It's being used in ") + *place +
                 QStringLiteral(".")};
             return outcome;
         }

@@ -42,7 +42,7 @@ public:
 class PartWriter : public RecordWriter
 {
 public:
-    QString CanDelete(const QVariant &key) override;
+    std::optional<QString> CanDelete(const QVariant &key) override;
     // A new part is tracked or not as the part shown before it.
     void prepareNew(RecordValues &values) override;
     // Quantity, reorder quantity and reorder level must be numbers (blank is 0); a part in use

@@ -158,7 +158,10 @@ PartDeletion deletePickerPart(const QString &partId)
 {
     clsPartManager manager;
     PartDeletion outcome;
-    outcome.usedIn = manager.CanDeletePart(partId);
+    const std::optional<QString> usedIn = manager.CanDeletePart(partId);
+    if (!usedIn)
+        return outcome;
+    outcome.usedIn = *usedIn;
     if (!outcome.usedIn.isEmpty())
         return outcome;
     TransactionScope scope;

@@ -54,7 +54,8 @@ int findPickerRow(int rowCount,
                   const QString &text);
 
 // What deleting a part from the picker came to: the place that uses the part ("Equipment",
-// "Services", ...) when it is in use, else whether it was deleted (a failure is reported).
+// "Services", ...) when it is in use, else whether it was deleted (a failure, a use test's
+// included, is reported, and leaves both unset).
 struct PartDeletion
 {
     QString usedIn;

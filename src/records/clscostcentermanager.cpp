@@ -80,7 +80,7 @@ qint32 clsCostCenterManager::GenrateID()
     return qint32(largest + 1);
 }
 
-QString clsCostCenterManager::CanDeleteCostCenter(qint32 lngValue)
+std::optional<QString> clsCostCenterManager::CanDeleteCostCenter(qint32 lngValue)
 {
     // Attached services and open work-order lines carry the cost centre into posted history,
     // which keeps its name: a cost centre they use must stay.

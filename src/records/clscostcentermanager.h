@@ -4,6 +4,7 @@
 #include "records/clscostcenter.h"
 
 #include <QString>
+#include <optional>
 
 // Lists, saves, deletes and use-tests cost centres, through gcnIndicator.
 class clsCostCenterManager
@@ -17,6 +18,7 @@ public:
     // The largest CostCenterID plus 1 (1 for an empty table); 0 after a reported failure, also
     // when the next number would not fit the 16 bits the id is held in.
     qint32 GenrateID();
-    // "Services" while a library service names the cost centre, else an empty text.
-    QString CanDeleteCostCenter(qint32 lngValue);
+    // "Services" while a library service names the cost centre, else an empty text; no value when
+    // the test could not be made (ManagerSupport::firstUse).
+    std::optional<QString> CanDeleteCostCenter(qint32 lngValue);
 };

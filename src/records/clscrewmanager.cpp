@@ -112,7 +112,7 @@ bool clsCrewManager::DeleteRecord(qint32 lngID)
     return s.ok();
 }
 
-QString clsCrewManager::CanDeleteCrew(qint32 lngValue)
+std::optional<QString> clsCrewManager::CanDeleteCrew(qint32 lngValue)
 {
     static constexpr UseTest kUses[] = {{"tblServices", "CrewID", "Services"},
                                         {"tblServiceUsed", "CrewID", "ServiceUsed"},

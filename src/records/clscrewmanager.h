@@ -4,6 +4,7 @@
 #include "records/clscrew.h"
 
 #include <QString>
+#include <optional>
 
 // Lists, saves, deletes and use-tests crews, through gcnIndicator.
 class clsCrewManager
@@ -17,6 +18,6 @@ public:
     bool SaveRecord(clsCrew &objCrew, const QString &mode);
     bool DeleteRecord(qint32 lngID);
     // The first of "Services", "ServiceUsed", "Employee", "Equipment" that names the crew, else
-    // an empty text.
-    QString CanDeleteCrew(qint32 lngValue);
+    // an empty text; no value when a test could not be made (ManagerSupport::firstUse).
+    std::optional<QString> CanDeleteCrew(qint32 lngValue);
 };

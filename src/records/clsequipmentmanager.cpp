@@ -203,7 +203,7 @@ bool clsEquipment_Manager::DeleteRecord(qint32 lngEquipmentID)
     return true;
 }
 
-QString clsEquipment_Manager::CanDeleteEquipment(qint32 lngValue)
+std::optional<QString> clsEquipment_Manager::CanDeleteEquipment(qint32 lngValue)
 {
     static constexpr UseTest kUses[] = {{"tblWorkorder", "EquipmentID", "WorkOrder"}};
     return firstUse(kUses, QString::number(lngValue), QStringLiteral("N"));

@@ -3,6 +3,7 @@
 #include "records/clsequipment.h"
 
 #include <QString>
+#include <optional>
 
 // Saves and deletes units of equipment through gcnMain, inside the equipment screen's edit
 // transaction when it holds one.
@@ -22,8 +23,9 @@ public:
     // RemoveDocumentFolder once its commit succeeded. False after a reported failure, with
     // nothing deleted.
     bool DeleteRecord(qint32 lngEquipmentID);
-    // "WorkOrder" while a work order names the unit, else an empty text.
-    QString CanDeleteEquipment(qint32 lngValue);
+    // "WorkOrder" while a work order names the unit, else an empty text; no value when the test
+    // could not be made (ManagerSupport::firstUse).
+    std::optional<QString> CanDeleteEquipment(qint32 lngValue);
 
     // Removes the unit's document folder with its files: only regular files in the folder, and
     // only when neither it nor "Doc" is a link. A folder that is a link is told and left alone;

@@ -79,14 +79,17 @@ bool clsIndicatorManager::DeleteRecord(qint32 lngID)
     return s.ok();
 }
 
-QString clsIndicatorManager::CanDeleteIndicator(qint32 lngValue)
+std::optional<QString> clsIndicatorManager::CanDeleteIndicator(qint32 lngValue)
 {
-    if (CanDeleteParent(lngValue))
+    const std::optional<bool> parent = CanDeleteParent(lngValue);
+    if (!parent)
+        return std::nullopt;
+    if (*parent)
         return QStringLiteral("Model/State");
     return firstUse(kLookupColumns, QString::number(lngValue), QStringLiteral("N"));
 }
 
-bool clsIndicatorManager::CanDeleteParent(qint32 Value)
+std::optional<bool> clsIndicatorManager::CanDeleteParent(qint32 Value)
 {
     auto r =
         Sql::selectValue(gcnIndicator.db(),
@@ -94,7 +97,7 @@ bool clsIndicatorManager::CanDeleteParent(qint32 Value)
                          {Value});
     if (!r) {
         report(QStringLiteral("clsFuelTypeManager"), QStringLiteral("CanDeleteParent"), r.error());
-        return true;
+        return std::nullopt;
     }
     return !r.value().isNull();
 }

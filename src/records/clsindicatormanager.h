@@ -16,11 +16,12 @@ public:
     bool DeleteRecord(qint32 lngID);
     // An empty text when the item may be deleted, else the name of the first place that uses it:
     // "Model/State" for an item with items under it, then the lookup columns of employees, units,
-    // parts, sites and suppliers.
-    QString CanDeleteIndicator(qint32 lngValue);
-    // True when items hang under the value, that is when the item may NOT be deleted; also true
-    // when the test cannot be made.
-    bool CanDeleteParent(qint32 Value);
+    // parts, sites and suppliers; no value when a test could not be made
+    // (ManagerSupport::firstUse).
+    std::optional<QString> CanDeleteIndicator(qint32 lngValue);
+    // True when items hang under the value, that is when the item may NOT be deleted; no value
+    // when the test cannot be made, which is reported.
+    std::optional<bool> CanDeleteParent(qint32 Value);
     // Whether another item under the parent (any item but lngExceptItemID; 0 excepts none)
     // has this name, both trimmed and compared without regard to letter case. Nothing when the
     // test cannot be made, which is reported.

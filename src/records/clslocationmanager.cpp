@@ -50,7 +50,7 @@ bool clsLocation_Manager::DeleteRecord(qint32 lngLocationID)
     return s.ok();
 }
 
-QString clsLocation_Manager::CanDeleteLocation(qint32 lngValue)
+std::optional<QString> clsLocation_Manager::CanDeleteLocation(qint32 lngValue)
 {
     static constexpr UseTest kUses[] = {{"tblEquipment", "LocationID", "Equipment"}};
     return firstUse(kUses, QString::number(lngValue), QStringLiteral("N"));

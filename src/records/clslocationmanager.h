@@ -3,6 +3,7 @@
 #include "records/clslocation.h"
 
 #include <QString>
+#include <optional>
 
 // Saves, deletes and use-tests locations. Writes through gcnIndicator, so its work is committed
 // at once and survives a rollback of the data transaction.
@@ -13,6 +14,7 @@ public:
     // prLocationID. False after a reported failure (a row that no longer exists included).
     bool SaveRecord(clsLocation &objLocation, const QString &strMode);
     bool DeleteRecord(qint32 lngLocationID);
-    // "Equipment" while a unit stands at the location, else an empty text.
-    QString CanDeleteLocation(qint32 lngValue);
+    // "Equipment" while a unit stands at the location, else an empty text; no value when the
+    // test could not be made (ManagerSupport::firstUse).
+    std::optional<QString> CanDeleteLocation(qint32 lngValue);
 };

@@ -115,7 +115,7 @@ bool clsPartManager::DeleteRecord(const QString &lngID)
     return s.ok();
 }
 
-QString clsPartManager::CanDeletePart(const QString &strValue)
+std::optional<QString> clsPartManager::CanDeletePart(const QString &strValue)
 {
     static constexpr UseTest kUses[] = {{"tblEquipmentPart", "PartID", "Equipment"},
                                         {"tblServicesPart", "PartID", "Services"},

@@ -5,6 +5,7 @@
 #include "records/clspart.h"
 
 #include <QString>
+#include <optional>
 
 // Lists, saves, deletes and use-tests parts, through gcnMain: inside the part screen's edit
 // transaction when it holds one.
@@ -23,8 +24,9 @@ public:
     bool SaveRecord(const clsPart &objPart, const QString &mode);
     bool DeleteRecord(const QString &lngID);
     // The first of "Equipment", "Services", "ServiceUsed Part", "WorkOrder" whose part lists
-    // hold the part number, else an empty text. Posted history does not keep a part.
-    QString CanDeletePart(const QString &strValue);
+    // hold the part number, else an empty text; no value when a test could not be made
+    // (ManagerSupport::firstUse). Posted history does not keep a part.
+    std::optional<QString> CanDeletePart(const QString &strValue);
     // Removes the part lines that have no part number (NULL or empty) from the part table and the
     // five tables of part lines, one table after the other; a line without a part number cannot
     // be shown or used anywhere. A failure ends the clean-up and is handed back, the tables

@@ -354,7 +354,7 @@ bool clsServicesManager::UpdateJobNoForAllService(qint32 ServiceID, qint32 JobNo
     return s.ok();
 }
 
-QString clsServicesManager::CanDeleteServices(qint32 lngValue)
+std::optional<QString> clsServicesManager::CanDeleteServices(qint32 lngValue)
 {
     static constexpr UseTest kUses[] = {{"tblServiceUsed", "ServiceID", "Service Used"}};
     return firstUse(kUses, QString::number(lngValue), QStringLiteral("N"));

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Asks the user for the reading at which a unit's meter service was last performed, when the
 // unit has no reading of that meter yet. It writes the reading through gcnMain (before the
@@ -56,9 +57,9 @@ public:
     bool UpdateJobNoForAllService(qint32 ServiceID, qint32 JobNo);
     // Every cost centre in key order; an unopened row set after a reported failure.
     RowSet GetCostCenterInfo();
-    // "Service Used" while a unit has the library service attached (or the test cannot be made),
-    // else an empty text.
-    QString CanDeleteServices(qint32 lngValue);
+    // "Service Used" while a unit has the library service attached, else an empty text; no value
+    // when the test could not be made (ManagerSupport::firstUse).
+    std::optional<QString> CanDeleteServices(qint32 lngValue);
     // Deletes the library service with its part list; units' copies are not touched.
     bool DeleteRecord(qint32 lngID);
     // The parts that the old part list tblpartused names for a service, by part number.

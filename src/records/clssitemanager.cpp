@@ -64,7 +64,7 @@ bool clsSiteManager::DeleteRecord(qint32 lngID)
     return s.ok();
 }
 
-QString clsSiteManager::CanDeleteSite(qint32 lngValue)
+std::optional<QString> clsSiteManager::CanDeleteSite(qint32 lngValue)
 {
     static constexpr UseTest kUses[] = {{"tblLocation", "Site", "tblLocation"},
                                         {"tblEquipment", "SiteID", "tblEquipment"},

@@ -4,6 +4,7 @@
 #include "records/clssite.h"
 
 #include <QString>
+#include <optional>
 
 // Lists, saves, deletes and use-tests sites, through gcnIndicator.
 class clsSiteManager
@@ -16,6 +17,6 @@ public:
     bool SaveRecord(clsSite &objSite, const QString &mode);
     bool DeleteRecord(qint32 lngID);
     // The first of "tblLocation", "tblEquipment", "tblEmployee" that names the site, else an
-    // empty text.
-    QString CanDeleteSite(qint32 lngValue);
+    // empty text; no value when a test could not be made (ManagerSupport::firstUse).
+    std::optional<QString> CanDeleteSite(qint32 lngValue);
 };

@@ -105,7 +105,7 @@ bool clsSupplier_Manager::DeleteRecord(qint32 lngSupplierId)
     return s.ok();
 }
 
-QString clsSupplier_Manager::CanDeleteSupplier(qint32 lngValue)
+std::optional<QString> clsSupplier_Manager::CanDeleteSupplier(qint32 lngValue)
 {
     static constexpr UseTest kUses[] = {{"tblEquipment", "SupplierID", "Equipment"},
                                         {"tblPart", "SupplierID", "Part"}};

@@ -3,6 +3,7 @@
 #include "records/clssupplier.h"
 
 #include <QString>
+#include <optional>
 
 // Saves, deletes and use-tests suppliers, through gcnMain: inside the data transaction when one
 // is open.
@@ -18,6 +19,7 @@ public:
     bool SaveRecord(clsSupplier &objSupplier, const QString &strMode);
     // Deletes the supplier; rows that name it are not touched.
     bool DeleteRecord(qint32 lngSupplierId);
-    // "Equipment" or "Part" for the first that names the supplier, else an empty text.
-    QString CanDeleteSupplier(qint32 lngValue);
+    // "Equipment" or "Part" for the first that names the supplier, else an empty text; no value
+    // when a test could not be made (ManagerSupport::firstUse).
+    std::optional<QString> CanDeleteSupplier(qint32 lngValue);
 };

@@ -136,13 +136,20 @@ Result<qint64> wholeNumber(const QString &text)
     return number;
 }
 
-QString firstUse(std::span<const UseTest> tests, const QString &value, const QString &kind)
+std::optional<QString>
+firstUse(std::span<const UseTest> tests, const QString &value, const QString &kind)
 {
     for (const UseTest &t : tests) {
-        if (IsRecordUsed(QLatin1String(t.table), QLatin1String(t.column), value, kind))
-            return QLatin1String(t.place);
+        switch (IsRecordUsed(QLatin1String(t.table), QLatin1String(t.column), value, kind)) {
+        case RowUse::Used:
+            return QString(QLatin1String(t.place));
+        case RowUse::Untested:
+            return std::nullopt;
+        case RowUse::Unused:
+            break;
+        }
     }
-    return {};
+    return QString();
 }
 
 Status retryOnKeyConflict(const std::function<Status()> &insert,

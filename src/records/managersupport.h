@@ -106,9 +106,11 @@ struct UseTest
     const char *place;
 };
 // The place of the first test, in order, that finds the value (kind "N" compares numbers, "S"
-// texts), or an empty text when none does. A test that cannot be made counts as a use, so a
-// failure refuses the delete instead of allowing it.
-QString firstUse(std::span<const UseTest> tests, const QString &value, const QString &kind);
+// texts), or an empty text when none does. No value when a test could not be made: the failure is
+// reported (IsRecordUsed), the delete is refused, and the caller adds no words of its own (the
+// value is not known to be used anywhere).
+std::optional<QString>
+firstUse(std::span<const UseTest> tests, const QString &value, const QString &kind);
 
 // Runs an insert under a time-stamp key; when it fails because the key is already taken,
 // `renewKey` takes a new key and the insert runs once more, in the same transaction (the first

@@ -242,10 +242,12 @@ void frmServicesManager::deleteService()
                        Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
     clsServicesManager manager;
-    const QString usedIn = manager.CanDeleteServices(id);
-    if (!usedIn.isEmpty()) {
+    const std::optional<QString> usedIn = manager.CanDeleteServices(id);
+    if (!usedIn)
+        return;
+    if (!usedIn->isEmpty()) {
         prompter().inform(
-            QStringLiteral("Deletion not allowed. Record is being used in %1.").arg(usedIn));
+            QStringLiteral("Deletion not allowed. Record is being used in %1.").arg(*usedIn));
         return;
     }
     if (manager.DeleteRecord(id))

@@ -445,7 +445,7 @@ ServiceWriter::validate(RecordMode mode, const RecordValues &typed, const QStrin
     return std::nullopt;
 }
 
-QString ServiceWriter::CanDelete(const QVariant &key)
+std::optional<QString> ServiceWriter::CanDelete(const QVariant &key)
 {
     return m_manager.CanDeleteServices(key.toInt());
 }

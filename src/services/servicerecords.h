@@ -146,7 +146,7 @@ public:
     // pattern rule (not for "Don't Schedule Again"), in this order; the first missing is told.
     std::optional<RecordCheck>
     validate(RecordMode mode, const RecordValues &typed, const QStringList &confirmed) override;
-    QString CanDelete(const QVariant &key) override;
+    std::optional<QString> CanDelete(const QVariant &key) override;
     std::optional<QVariant>
     SaveRecord(RecordMode mode, const RecordValues &typed, const QVariant &key) override;
     bool DeleteRecord(const QVariant &key) override;

@@ -5,6 +5,7 @@
 #include "core/dbfiles.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "masterdata/frmcrew.h"
 #include "masterdata/screentestsupport.h"
 #include "parts/frmpart.h"
 #include "services/frmequipmentreading.h"
@@ -79,12 +80,21 @@ protected:
     // would, once every change is in the file itself.
     static void damageThePartsAndSuppliers()
     {
+        ASSERT_NO_FATAL_FAILURE(damageTables("'tblPart', 'tblSupplier'", 2));
+    }
+
+    // Damages the root pages of the main file's tables named (`tables`, quoted, with their
+    // indexes: `pages` of them at least).
+    static void damageTables(const char *tables, int pages)
+    {
         const QString main = DataRoot::mainDbPath();
         ASSERT_FALSE(DbFiles::checkpoint(main).has_value());
-        const QStringList roots = fileColumn(main,
-                                             "SELECT rootpage FROM sqlite_master WHERE tbl_name "
-                                             "IN ('tblPart', 'tblSupplier') AND rootpage > 0");
-        ASSERT_GE(roots.size(), 2);
+        const QStringList roots =
+            fileColumn(main,
+                       QStringLiteral("SELECT rootpage FROM sqlite_master WHERE tbl_name IN (%1) "
+                                      "AND rootpage > 0")
+                           .arg(QLatin1String(tables)));
+        ASSERT_GE(roots.size(), pages);
         for (const QString &page : roots)
             ASSERT_NO_FATAL_FAILURE(damagePage(main, page.toInt()));
     }
@@ -238,4 +248,28 @@ TEST_F(DamagedFileTest, ADamageFirstMetByAReadIsKnownAsACheckWouldFindIt)
     EXPECT_EQ(sinceLastLook().messages,
               QStringList{DbFiles::damagedMessage(main, DbFiles::DamageTold::AtStart)})
         << "the next start refuses the file with the way back";
+}
+
+// A crew's deletion whose use test meets a damaged page of the library services: the damage is
+// told once, as any read tells it, and no place is named, since the crew is not known to be used
+// anywhere; the crew stays.
+TEST_F(DamagedFileTest, ADeletionWhoseUseTestMeetsTheDamageNamesNoPlace)
+{
+    SKIP_ON_SERVER("damages a SQLite file");
+    const auto crew = Sql::insert(
+        gcnIndicator.db(), "INSERT INTO tblCrew (CrewNumber, Description) VALUES (7, 'Day')");
+    ASSERT_TRUE(crew.ok());
+    ASSERT_NO_FATAL_FAILURE(damageTables("'tblServices'", 1));
+    frmCrew form;
+    form.Load(QString(), 0);
+    form.show();
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    ScreenTest::press(&form, "cmdDelete");
+    const QString main = DataRoot::mainDbPath();
+    EXPECT_TRUE(DbFiles::foundDamaged(main));
+    const QStringList told = prompts().texts().mid(1); // after the question
+    EXPECT_EQ(told, QStringList{DbFiles::damagedMessage(main)});
+    EXPECT_TRUE(errors().isEmpty()) << errors().size();
+    EXPECT_EQ(Sql::selectValue(gcnIndicator.db(), "SELECT count(*) FROM tblCrew").value().toInt(),
+              1);
 }

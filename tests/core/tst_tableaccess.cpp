@@ -116,20 +116,20 @@ TEST_F(TableAccessTest, UseTests)
 {
     run(gcnMain, "INSERT INTO tblEquipment (EquipmentID, UnitNo, SupplierID) VALUES (1, 'U1', 7)");
     run(gcnMain, "INSERT INTO tblEmployee (EmployeeID, Lastname) VALUES ('E1', 'O''Neil')");
-    EXPECT_TRUE(IsRecordUsed("tblEquipment", "SupplierID", "7", "N"));
-    EXPECT_TRUE(IsRecordUsed("tblEquipment", "SupplierID", "7", "n"));
-    EXPECT_FALSE(IsRecordUsed("tblEquipment", "SupplierID", "8", "N"));
-    EXPECT_TRUE(IsRecordUsed("tblEmployee", "Lastname", "o'neil", "S"));
-    EXPECT_FALSE(IsRecordUsed("tblEmployee", "Lastname", " O'Neil", "S"))
+    EXPECT_EQ(IsRecordUsed("tblEquipment", "SupplierID", "7", "N"), RowUse::Used);
+    EXPECT_EQ(IsRecordUsed("tblEquipment", "SupplierID", "7", "n"), RowUse::Used);
+    EXPECT_EQ(IsRecordUsed("tblEquipment", "SupplierID", "8", "N"), RowUse::Unused);
+    EXPECT_EQ(IsRecordUsed("tblEmployee", "Lastname", "o'neil", "S"), RowUse::Used);
+    EXPECT_EQ(IsRecordUsed("tblEmployee", "Lastname", " O'Neil", "S"), RowUse::Unused)
         << "values are not trimmed";
     EXPECT_TRUE(errors().isEmpty());
 }
 
 TEST_F(TableAccessTest, AUseTestThatCannotBeMadeRefusesTheDelete)
 {
-    EXPECT_TRUE(IsRecordUsed("tblEquipment", "NoColumn", "7", "N"));
-    EXPECT_TRUE(IsRecordUsed("tblEquipment", "SupplierID", "7 OR 1=1", "N"));
-    EXPECT_TRUE(IsRecordUsed("tblEquipment", "SupplierID", "7", "X"));
+    EXPECT_EQ(IsRecordUsed("tblEquipment", "NoColumn", "7", "N"), RowUse::Untested);
+    EXPECT_EQ(IsRecordUsed("tblEquipment", "SupplierID", "7 OR 1=1", "N"), RowUse::Untested);
+    EXPECT_EQ(IsRecordUsed("tblEquipment", "SupplierID", "7", "X"), RowUse::Untested);
     EXPECT_EQ(errors().size(), 3);
     for (const ErrorReport &r : errors())
         EXPECT_EQ(r.module, "Genral Module");

@@ -97,9 +97,9 @@ public:
     {
     }
     QString renameField() const override { return "txtName"; }
-    QString CanDelete(const QVariant &key) override
+    std::optional<QString> CanDelete(const QVariant &key) override
     {
-        return m_table->used.contains(key.toLongLong()) ? "Services" : "";
+        return QString(m_table->used.contains(key.toLongLong()) ? "Services" : "");
     }
     std::optional<RecordCheck>
     validate(RecordMode mode, const RecordValues &typed, const QStringList &confirmed) override

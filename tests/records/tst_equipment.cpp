@@ -504,5 +504,5 @@ TEST_F(EquipmentTest, OnlyAWorkOrderRefusesTheDelete)
     EXPECT_EQ(m_manager.CanDeleteEquipment(1), "WorkOrder");
     EXPECT_EQ(m_manager.CanDeleteEquipment(2), "");
     gcnMain.close();
-    EXPECT_EQ(m_manager.CanDeleteEquipment(2), "WorkOrder");
+    EXPECT_EQ(m_manager.CanDeleteEquipment(2), std::nullopt) << "refused, and no place named";
 }

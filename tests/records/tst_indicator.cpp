@@ -68,8 +68,8 @@ TEST_F(IndicatorTest, AnItemWithItemsUnderItIsRefusedEvenWhenUnused)
     const qint32 type = addItem(kEquipmentTypeList, "Mower");
     const qint32 make = addItem(type, "Deere");
     clsIndicatorManager manager;
-    EXPECT_TRUE(manager.CanDeleteParent(type));
-    EXPECT_FALSE(manager.CanDeleteParent(make));
+    EXPECT_EQ(manager.CanDeleteParent(type), true);
+    EXPECT_EQ(manager.CanDeleteParent(make), false);
     EXPECT_EQ(manager.CanDeleteIndicator(type), "Model/State");
     EXPECT_EQ(manager.CanDeleteIndicator(make), "");
 }
@@ -145,15 +145,15 @@ TEST_F(IndicatorTest, AFailedTestRefusesTheDelete)
 {
     const qint32 item = addItem(kLeaseCompanyList, "Item");
     gcnIndicator.close();
-    EXPECT_TRUE(clsIndicatorManager().CanDeleteParent(item));
-    EXPECT_EQ(clsIndicatorManager().CanDeleteIndicator(item), "Model/State");
+    EXPECT_EQ(clsIndicatorManager().CanDeleteParent(item), std::nullopt);
+    EXPECT_EQ(clsIndicatorManager().CanDeleteIndicator(item), std::nullopt) << "no place named";
     ASSERT_EQ(errors().size(), 2);
     EXPECT_EQ(errors()[0].module, "clsFuelTypeManager");
     EXPECT_EQ(errors()[0].procedure, "CanDeleteParent");
 
     reopenConnections();
     gcnMain.close();
-    EXPECT_FALSE(clsIndicatorManager().CanDeleteIndicator(item).isEmpty());
+    EXPECT_EQ(clsIndicatorManager().CanDeleteIndicator(item), std::nullopt);
 }
 
 // A state added to a site from a screen opened over the data transaction is a use the delete

@@ -118,6 +118,6 @@ TEST_F(ManagerSupportTest, FirstUseNamesTheFirstPlaceInOrderAndAFailedTestRefuse
 
     const std::array<UseTest, 2> broken{
         {{"tblNoSuchTable", "SupplierID", "Nowhere"}, {"tblEquipment", "SupplierID", "Equipment"}}};
-    EXPECT_EQ(firstUse(broken, "9", "N"), "Nowhere");
+    EXPECT_EQ(firstUse(broken, "9", "N"), std::nullopt) << "refused, and no place named";
     EXPECT_EQ(errors().size(), 1);
 }

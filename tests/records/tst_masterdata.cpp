@@ -428,7 +428,7 @@ TEST_F(MasterDataTest, UseTestsNameTheFirstPlaceInTheirOrder)
     struct Case
     {
         const char *fixture;
-        std::function<QString()> test;
+        std::function<std::optional<QString>()> test;
         const char *place;
     };
     const auto location = [] {
@@ -504,12 +504,14 @@ TEST_F(MasterDataTest, TheSiteTestSeesLocationsAddedDuringADataTransaction)
     EXPECT_TRUE(errors().isEmpty());
 }
 
+// A use test that cannot be made refuses the delete, reported, and names no place: the value is
+// not known to be used anywhere.
 TEST_F(MasterDataTest, AUseTestThatCannotBeMadeRefusesTheDelete)
 {
     gcnMain.close(); // the use tests read through the data connection
-    EXPECT_FALSE(clsCrewManager().CanDeleteCrew(5).isEmpty());
-    EXPECT_FALSE(clsSiteManager().CanDeleteSite(5).isEmpty());
-    EXPECT_FALSE(errors().isEmpty());
+    EXPECT_EQ(clsCrewManager().CanDeleteCrew(5), std::nullopt);
+    EXPECT_EQ(clsSiteManager().CanDeleteSite(5), std::nullopt);
+    EXPECT_EQ(errors().size(), 2);
 }
 
 // Values that the database would keep as something else (no date, NULL, a text missing a
