@@ -4,18 +4,19 @@
 #include "core/listreads.h"
 #include "records/managersupport.h"
 
-#include <optional>
-
 namespace OpenWork {
 
 namespace {
 
 // On the server an addition's hold is a share lock on the key: it waits for a posting (which
 // holds its work orders and lines for update) and for a removal, but not for Record Work's
-// changes of the row's other columns.
-QString keyShare()
+// changes of the row's other columns. `tables` names the rows held, in the order they are locked.
+QString keyShare(const QString &tables = {})
 {
-    return Sql::isServer(gcnMain.db()) ? QStringLiteral(" FOR KEY SHARE") : QString();
+    if (!Sql::isServer(gcnMain.db()))
+        return QString();
+    return tables.isEmpty() ? QStringLiteral(" FOR KEY SHARE")
+                            : QStringLiteral(" FOR KEY SHARE OF ") + tables;
 }
 
 // A removal's lock: the one a deletion of the row takes, taken before anything under it goes.
@@ -83,18 +84,14 @@ Status workOrderThere(qint64 workOrder, const QString &lock)
     return refuseGoneWorkOrder(workOrder);
 }
 
-// Locks the line with `lock` and finds it there (under `workOrder`, when given); one that is gone
-// is refused with refuseGoneLine's words.
-Status lineThere(qint64 line, const QString &lock, std::optional<qint64> workOrder = {})
+// Locks the line with `lock` and finds it there; one that is gone is refused with refuseGoneLine's
+// words.
+Status lineThere(qint64 line, const QString &lock)
 {
-    QString sql = QStringLiteral("SELECT NServiceUsedID FROM tblWoServiceUsed WHERE "
-                                 "NServiceUsedID = ?");
-    QVariantList binds{line};
-    if (workOrder) {
-        sql += QStringLiteral(" AND WorkOrderNo = ?");
-        binds << *workOrder;
-    }
-    const Result<bool> there = found(sql + lock, binds);
+    const Result<bool> there = found(
+        QStringLiteral("SELECT NServiceUsedID FROM tblWoServiceUsed WHERE NServiceUsedID = ?") +
+            lock,
+        {line});
     if (!there)
         return there.error();
     if (there.value())
@@ -116,19 +113,19 @@ Status holdWorkOrder(qint64 workOrder)
 
 Status holdLine(qint64 line)
 {
-    // The line's work order is held before the line, as a posting locks them.
-    const Result<QVariant> workOrder = Sql::selectValue(
-        gcnMain.db(),
-        QStringLiteral("SELECT WorkOrderNo FROM tblWoServiceUsed WHERE NServiceUsedID = ?"),
-        {line});
-    if (!workOrder)
-        return workOrder.error();
-    if (workOrder.value().isNull())
-        return refuseGoneLine(line);
-    const qint64 number = workOrder.value().toLongLong();
-    if (Status s = holdWorkOrder(number); !s)
-        return s;
-    return lineThere(line, keyShare(), number);
+    // The line and its work order in one statement: the server locks the rows of one result row
+    // in the order the locking clause names them, the work order before the line, as a posting
+    // locks them.
+    const Result<bool> held =
+        found(QStringLiteral("SELECT l.NServiceUsedID FROM tblWorkorder AS w JOIN tblWoServiceUsed "
+                             "AS l ON l.WorkOrderNo = w.WorkorderNo WHERE l.NServiceUsedID = ?") +
+                  keyShare(QStringLiteral("w, l")),
+              {line});
+    if (!held)
+        return held.error();
+    if (held.value())
+        return success();
+    return refuseGoneLine(line);
 }
 
 Status takeWorkOrder(qint64 workOrder)

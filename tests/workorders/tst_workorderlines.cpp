@@ -188,7 +188,8 @@ TEST_F(WorkOrderLinesTest, PartLinesAddedRemovedAndPriced)
     EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 0);
 }
 
-// Add Part sends as many statements for ten parts as for one: every part in one insert.
+// Add Part sends as many statements for ten parts as for one: its transaction, one statement that
+// holds the line with its work order, and every part in one insert.
 TEST_F(WorkOrderLinesTest, PartsPickedTogetherAreAddedInOneStatement)
 {
     const auto sent = [](int parts) {
@@ -205,7 +206,8 @@ TEST_F(WorkOrderLinesTest, PartsPickedTogetherAreAddedInOneStatement)
         return statements;
     };
     EXPECT_EQ(sent(10), sent(1));
-    EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 11);
+    EXPECT_EQ(sent(1), 4) << "begin, the hold, the insert, commit";
+    EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 12);
     RecordProperty("statements", sent(1));
 }
 
