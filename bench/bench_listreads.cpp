@@ -4,8 +4,15 @@
 // statement, the same read with one mark a value, prepared once through SQLite itself on the same
 // file; both sides in one loop, one right after the other, so that a shared machine's drift meets
 // both alike. Counters: the medians of each side's CPU time and of the rounds' ratios.
+//
+// With --server the same reads run on a PostgreSQL server, over the fleet loaded into a server
+// database (serverfleet.h: the PG* variables, $HARVENLODE_BENCH_PGDATABASE), the bare statement
+// prepared once through libpq on a session of its own; the times are then wall times, the
+// server's work being no part of this program's CPU time. Without PGHOST that mode measures
+// nothing and ends with 77 (a skipped test).
 
 #include "benchmain.h"
+#include "serverfleet.h"
 
 #include "core/clock.h"
 #include "core/database.h"
@@ -17,9 +24,15 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
+
+constexpr int kSkipped = 77;
+const char *const kServerSwitch = "--server";
 
 // The fleet's day; the dialogs' range is the year before it.
 const QDateTime kNow(QDate(2026, 12, 1), QTime(12, 0));
@@ -30,6 +43,7 @@ const QString kUnit = QStringLiteral("U00042");
 const QString kType = QStringLiteral("Type 7");
 
 int gCrews = 0;
+bool gOnServer = false;
 
 double median(std::vector<double> values)
 {
@@ -37,12 +51,33 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-template <typename Read> double cpuMsOf(Read read)
+// The time a read took: CPU time on the fleet's files (what a shared machine's load disturbs
+// least), wall time on a server, whose work is not this program's.
+template <typename Read> double msOf(Read read)
 {
     Stopwatch clock;
     clock.start();
     read();
-    return clock.cpuMs();
+    return gOnServer ? clock.wallMs() : clock.cpuMs();
+}
+
+// The bare side of a read: its statement prepared once on a connection of its own (through
+// SQLite on the fleet's files, through libpq on the server), each run with its values bound as
+// texts; gives the number of rows.
+std::function<int()> bareRead(const ReportStatement &bare)
+{
+    const QList<QByteArray> binds = bareBinds(bare.binds);
+    if (gOnServer) {
+        auto statement =
+            std::make_shared<BareServerStatement>(numberedParameters(bare.sql).constData());
+        return [statement, binds] {
+            return statement->run(binds);
+        };
+    }
+    auto statement = std::make_shared<BareStatement>(bare.sql.toUtf8().constData());
+    return [statement, binds] {
+        return statement->run(binds);
+    };
 }
 
 // Runs the program's read and the bare statement one after the other in each round.
@@ -50,13 +85,12 @@ void runBoth(benchmark::State &state,
              const std::function<int()> &program,
              const ReportStatement &bare)
 {
-    BareStatement statement(bare.sql.toUtf8().constData());
-    const QList<QByteArray> binds = bareBinds(bare.binds);
+    const std::function<int()> bareSide = bareRead(bare);
     std::vector<double> programMs, bareMs, ratios;
     int rows = 0, bareRows = 0;
     for (auto _ : state) {
-        programMs.push_back(cpuMsOf([&] { rows = program(); }));
-        bareMs.push_back(cpuMsOf([&] { bareRows = statement.run(binds); }));
+        programMs.push_back(msOf([&] { rows = program(); }));
+        bareMs.push_back(msOf([&] { bareRows = bareSide(); }));
         ratios.push_back(programMs.back() / std::max(bareMs.back(), 1e-6));
     }
     if (rows != bareRows)
@@ -71,7 +105,6 @@ void runBoth(benchmark::State &state,
 // bare (a short list is written one mark a value).
 void runDialog(benchmark::State &state, const std::function<void()> &dialog)
 {
-    openBenchConnections();
     const ReportRequest request = captureReportRequest(dialog);
     if (!request.statement) {
         state.SkipWithError("the dialog handed no statement");
@@ -122,7 +155,6 @@ BENCHMARK(BM_EquipmentList_OneType)->Unit(benchmark::kMillisecond);
 // a count of 0), against the same statement with the crews one mark each.
 void BM_PrintList_Crews(benchmark::State &state)
 {
-    openBenchConnections();
     const int count = state.range(0) == 0 ? gCrews : int(state.range(0));
     const int step = int(state.range(1));
     state.SetLabel((state.range(0) == 0 ? std::string("all ") : std::to_string(count) + " ") +
@@ -160,15 +192,35 @@ BENCHMARK(BM_PrintList_Crews)
     ->ArgNames({"crews", "step"})
     ->Unit(benchmark::kMillisecond);
 
+// Takes --server out of the arguments; whether it was there.
+bool takeServerSwitch(int &argc, char **argv)
+{
+    const auto end = std::remove_if(
+        argv + 1, argv + argc, [](const char *a) { return std::strcmp(a, kServerSwitch) == 0; });
+    const bool found = end != argv + argc;
+    argc = int(end - argv);
+    return found;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    gOnServer = takeServerSwitch(argc, argv);
+    if (gOnServer && qEnvironmentVariableIsEmpty("PGHOST")) {
+        std::fprintf(stderr,
+                     "bench_listreads: PGHOST is not set, no PostgreSQL server to measure\n");
+        return kSkipped;
+    }
     QGuiApplication app(argc, argv);
     return runBenchmarks(argc, argv, [](const FleetSize &size) {
         gCrews = size.crews;
         if (const QString failed = installReportLayouts(); !failed.isEmpty())
             qFatal("%s", qPrintable(failed));
         Clock::set([] { return kNow; });
+        if (gOnServer)
+            prepareServerDatabase();
+        else
+            openBenchConnections();
     });
 }

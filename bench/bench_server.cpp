@@ -74,67 +74,6 @@ void quietSeams()
     setErrorReportWindow([](const ErrorReport &) { ++g_failures; });
 }
 
-// A session of its own through libpq alone, for the bare side of a benchmark.
-PGconn *bareConnection()
-{
-    const DatabaseSettings s = benchServer();
-    const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port),
-                     database = s.database.toUtf8(), user = s.user.toUtf8();
-    const char *keys[] = {"host", "port", "dbname", "user", nullptr};
-    const char *values[] = {
-        host.constData(), port.constData(), database.constData(), user.constData(), nullptr};
-    PGconn *conn = PQconnectdbParams(keys, values, 0);
-    if (PQstatus(conn) != CONNECTION_OK)
-        stopBench(QString::fromUtf8(PQerrorMessage(conn)));
-    return conn;
-}
-
-// Every value of a result read, as the program would read it.
-int readEveryValue(const PGresult *r)
-{
-    const int rows = PQntuples(r);
-    for (int i = 0; i < rows; ++i) {
-        for (int c = 0; c < PQnfields(r); ++c)
-            benchmark::DoNotOptimize(PQgetvalue(r, i, c));
-    }
-    return rows;
-}
-
-// The bare read a look-up is measured against: a statement prepared once through libpq on a
-// session of its own; each run binds the one value, fetches the rows and reads every value.
-class BareServerStatement
-{
-public:
-    explicit BareServerStatement(const char *sql)
-        : m_conn(bareConnection())
-    {
-        PGresult *prepared = PQprepare(m_conn, "bare", sql, 0, nullptr);
-        if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
-            stopBench(QString::fromUtf8(PQerrorMessage(m_conn)));
-        PQclear(prepared);
-    }
-    ~BareServerStatement() { PQfinish(m_conn); }
-    BareServerStatement(const BareServerStatement &) = delete;
-    BareServerStatement &operator=(const BareServerStatement &) = delete;
-
-    int run(qint64 value) { return run(QList<QByteArray>{QByteArray::number(value)}); }
-    // The same with text values bound in order.
-    int run(const QList<QByteArray> &texts)
-    {
-        QList<const char *> values;
-        for (const QByteArray &t : texts)
-            values << t.constData();
-        PGresult *r =
-            PQexecPrepared(m_conn, "bare", int(values.size()), values.data(), nullptr, nullptr, 0);
-        const int rows = readEveryValue(r);
-        PQclear(r);
-        return rows;
-    }
-
-private:
-    PGconn *m_conn = nullptr;
-};
-
 void BM_IsRecordUsed(benchmark::State &state)
 {
     qint64 i = 0;
@@ -224,15 +163,6 @@ FilterExpression printMonthFilter()
 {
     QString field;
     return BuildFilterExpression({{}, {}, kPrintFrom, kPrintTo}, field, true);
-}
-
-QByteArray numberedParameters(const QString &sql)
-{
-    QString out;
-    int n = 0;
-    for (const QChar c : sql)
-        out += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
-    return out.toUtf8();
 }
 
 void BM_ServerRefreshPrintWo(benchmark::State &state)

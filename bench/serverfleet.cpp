@@ -11,8 +11,10 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <libpq-fe.h>
 
 DatabaseSettings benchServer()
 {
@@ -91,10 +93,73 @@ void prepareServerDatabase()
                  "fleet loaded into %s in %lld ms\n",
                  qPrintable(server.describe()),
                  timer.elapsed());
+    timer.start();
+    if (const auto r = Sql::execute(gcnMain.db(), QStringLiteral("VACUUM ANALYZE")); !r.ok())
+        stopBench(r.error().description);
+    std::fprintf(stderr, "vacuumed and analyzed in %lld ms\n", timer.elapsed());
     // The comment names only our own mark, never anything read from outside.
     if (!Sql::execute(gcnMain.db(),
                       QStringLiteral("COMMENT ON DATABASE %1 IS '%2'")
                           .arg(server.database, storedFleetMark()))
              .ok())
         stopBench(QStringLiteral("the fleet's mark could not be written"));
+}
+
+pg_conn *bareConnection()
+{
+    const DatabaseSettings s = benchServer();
+    const QByteArray host = s.host.toUtf8(), port = QByteArray::number(s.port),
+                     database = s.database.toUtf8(), user = s.user.toUtf8();
+    const char *keys[] = {"host", "port", "dbname", "user", nullptr};
+    const char *values[] = {
+        host.constData(), port.constData(), database.constData(), user.constData(), nullptr};
+    PGconn *conn = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(conn) != CONNECTION_OK)
+        stopBench(QString::fromUtf8(PQerrorMessage(conn)));
+    return conn;
+}
+
+int readEveryValue(const pg_result *r)
+{
+    const int rows = PQntuples(r);
+    for (int i = 0; i < rows; ++i) {
+        for (int c = 0; c < PQnfields(r); ++c)
+            benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+    }
+    return rows;
+}
+
+QByteArray numberedParameters(const QString &sql)
+{
+    QString out;
+    int n = 0;
+    for (const QChar c : sql)
+        out += c == QLatin1Char('?') ? QStringLiteral("$%1").arg(++n) : QString(c);
+    return out.toUtf8();
+}
+
+BareServerStatement::BareServerStatement(const char *sql)
+    : m_conn(bareConnection())
+{
+    PGresult *prepared = PQprepare(m_conn, "bare", sql, 0, nullptr);
+    if (PQresultStatus(prepared) != PGRES_COMMAND_OK)
+        stopBench(QString::fromUtf8(PQerrorMessage(m_conn)));
+    PQclear(prepared);
+}
+
+BareServerStatement::~BareServerStatement()
+{
+    PQfinish(m_conn);
+}
+
+int BareServerStatement::run(const QList<QByteArray> &texts)
+{
+    QList<const char *> values;
+    for (const QByteArray &t : texts)
+        values << t.constData();
+    PGresult *r =
+        PQexecPrepared(m_conn, "bare", int(values.size()), values.data(), nullptr, nullptr, 0);
+    const int rows = readEveryValue(r);
+    PQclear(r);
+    return rows;
 }
