@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/schema.h"
+#include "core/transaction.h"
 #include "core/worktick.h"
 
 #include <QDir>
@@ -382,7 +383,8 @@ QStringList tablesToCopy(sqlite3 *h, DbFile kind, int version, const QStringList
 
 Status copyAll(sqlite3 *h, const QStringList &tables)
 {
-    Status s = exec(h, QStringLiteral("BEGIN"));
+    FileTransaction transaction(h);
+    Status s = transaction.started();
     for (const QString &table : tables) {
         if (s)
             s = copyRows(h, table);
@@ -390,7 +392,7 @@ Status copyAll(sqlite3 *h, const QStringList &tables)
     if (s)
         s = copyCounters(h, tables);
     if (s)
-        s = exec(h, QStringLiteral("COMMIT"));
+        s = transaction.commit();
     return s;
 }
 
@@ -414,10 +416,8 @@ buildFile(const QString &source, DbFile kind, int version, int upTo, const QStri
         return failureOf(tables.error());
     if (const Status s =
             copyAll(h.handle(), tablesToCopy(h.handle(), kind, version, tables.value()));
-        !s) {
-        (void)exec(h.handle(), QStringLiteral("ROLLBACK"));
+        !s)
         return failureOf(s.error());
-    }
     if (const Status s = exec(h.handle(), QStringLiteral("DETACH DATABASE src")); !s)
         return failureOf(s.error());
     if (const Status s = Schema::migrate(h.handle(), kind, upTo); !s)

@@ -3,6 +3,7 @@
 #include "core/dbfiles.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
+#include "core/transaction.h"
 
 #include <QHash>
 #include <QSqlDriver>
@@ -480,20 +481,21 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, QList<SetAside> *s
         const auto around = settingAside(fileCatalogue(handle), step, aside);
         if (!around)
             return stepFailed(step, around.error());
-        const QString script = QStringLiteral("BEGIN IMMEDIATE;\n%1%2\n%3PRAGMA user_version = %4;")
+        const QString script = QStringLiteral("%1%2\n%3PRAGMA user_version = %4;")
                                    .arg(around.value().before, step.sql, around.value().after)
                                    .arg(step.version);
-        Status s = Sql::runScript(handle, script);
+        FileTransaction transaction(handle);
+        Status s = transaction.started();
+        if (s)
+            s = Sql::runScript(handle, script);
         if (s)
             s = keysHold(handle);
         if (s)
-            s = Sql::runScript(handle, QStringLiteral("COMMIT"));
+            s = transaction.commit();
         Sql::schemaChanged();
-        if (!s.ok()) {
-            // The step's own failure is what is reported; an undo that fails too adds nothing.
-            (void)Sql::runScript(handle, QStringLiteral("ROLLBACK"));
+        // The step's own failure is what is reported; the transaction is undone as it goes.
+        if (!s.ok())
             return stepFailed(step, s.error());
-        }
         if (setAside)
             *setAside << std::exchange(aside, {});
     }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <sqlite3.h>
 
 bool gblnTransaction = false;
 
@@ -326,4 +327,24 @@ SessionReadScope::~SessionReadScope()
 {
     if (m_answers())
         (void)m_command("ROLLBACK");
+}
+
+FileTransaction::FileTransaction(sqlite3 *handle)
+    : m_handle(handle)
+    , m_started(Sql::runScript(handle, QStringLiteral("BEGIN IMMEDIATE")))
+{
+}
+
+FileTransaction::~FileTransaction()
+{
+    // SQLite may have ended the transaction itself on an error; only one still open is undone.
+    if (m_started && m_handle && !sqlite3_get_autocommit(m_handle))
+        (void)Sql::runScript(m_handle, QStringLiteral("ROLLBACK"));
+}
+
+Status FileTransaction::commit()
+{
+    if (!m_started)
+        return m_started;
+    return Sql::runScript(m_handle, QStringLiteral("COMMIT"));
 }

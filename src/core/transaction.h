@@ -6,6 +6,7 @@
 #include <functional>
 
 class QSqlDatabase;
+struct sqlite3;
 
 // True while a transaction is open on gcnMain, or held for a record screen's edit whose
 // transaction waits for its first write (see TransactionScope::Kind::HeldEdit).
@@ -137,4 +138,25 @@ private:
     const Command m_command;
     const std::function<bool()> m_answers;
     const Status m_begun;
+};
+
+// A write transaction on a file's own handle, outside the program's connections that the scopes
+// above serve (a schema step, the rows a restore copies into a new file): begun as the scope is
+// made, rolled back when it goes while still open (left without commit(), or a commit that
+// failed).
+class FileTransaction
+{
+public:
+    explicit FileTransaction(sqlite3 *handle);
+    ~FileTransaction();
+    FileTransaction(const FileTransaction &) = delete;
+    FileTransaction &operator=(const FileTransaction &) = delete;
+
+    // Whether the transaction could begin; when not, nothing may be written.
+    const Status &started() const { return m_started; }
+    Status commit();
+
+private:
+    sqlite3 *const m_handle;
+    const Status m_started;
 };
