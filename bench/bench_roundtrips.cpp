@@ -18,10 +18,12 @@
 #include "core/transaction.h"
 #include "parts/partselection.h"
 #include "parts/receiving.h"
+#include "reportfilters/rollforward.h"
 #include "workorders/crewfilter.h"
 #include "workorders/generation.h"
 #include "workorders/posting.h"
 #include "workorders/worklines.h"
+#include "workorders/workorderlists.h"
 
 #include <QDateTime>
 #include <QtEndian>
@@ -547,6 +549,72 @@ BENCHMARK(BM_AddParts)
     ->Args({5000, 2})
     ->Args({5000, 10})
     ->ArgNames({"latency_us", "parts"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The first open line with part lines under it: its work order and its number.
+QVariantList lineWithParts()
+{
+    const RowSet rows =
+        Sql::select(
+            gcnMain.db(),
+            QStringLiteral("SELECT l.WorkOrderNo, l.NServiceUsedID FROM tblWoServiceUsed AS "
+                           "l WHERE EXISTS (SELECT 1 FROM tblWoPartUsed AS p WHERE "
+                           "p.ServiceUsedID = l.NServiceUsedID) ORDER BY l.NServiceUsedID "
+                           "LIMIT 1"))
+            .valueOr({});
+    return rows.isEmpty() ? QVariantList{0, 0} : rows.rows().first();
+}
+
+// Delete on the print tab: a work order with its lines and their part lines.
+void BM_DeleteWorkOrder(benchmark::State &state)
+{
+    g_relay->setLatency({});
+    const qint64 workOrder = lineWithParts().at(0).toLongLong();
+    runUndone(state, "deletion", [&] { return WorkOrderLists::deleteWorkOrder(workOrder); });
+}
+BENCHMARK(BM_DeleteWorkOrder)
+    ->Arg(0)
+    ->Arg(5000)
+    ->ArgName("latency_us")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Remove Service on the record tab: a line with its part lines.
+void BM_RemoveService(benchmark::State &state)
+{
+    g_relay->setLatency({});
+    const qint64 line = lineWithParts().at(1).toLongLong();
+    runUndone(state, "removal", [&] { return WorkOrderLines::DeleteServiceRecord(line); });
+}
+BENCHMARK(BM_RemoveService)
+    ->Arg(0)
+    ->Arg(5000)
+    ->ArgName("latency_us")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Date Roll-Forward saving new inspection dates of the first 10 units.
+void BM_RollForwardTenUnits(benchmark::State &state)
+{
+    g_relay->setLatency({});
+    const RowSet units = Sql::select(gcnMain.db(),
+                                     QStringLiteral("SELECT EquipmentID, RowVersion FROM "
+                                                    "tblEquipment ORDER BY EquipmentID LIMIT 10"))
+                             .valueOr({});
+    QList<NewDate> dates;
+    for (const QVariantList &unit : units.rows())
+        dates.append({unit.at(0).toLongLong(), QDate(2027, 6, 1), unit.at(1).toLongLong()});
+    const RollForwardKind &kind = rollForwardKind(RollDate::Inspection);
+    runUndone(state, "save", [&] {
+        const Result<QList<qint64>> saved = saveRollForward(kind, dates);
+        return saved ? success() : Status(saved.error());
+    });
+}
+BENCHMARK(BM_RollForwardTenUnits)
+    ->Arg(0)
+    ->Arg(5000)
+    ->ArgName("latency_us")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
