@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -631,26 +630,6 @@ bool IsValidFile(const QString &path)
     return BackupImport::check(path, indicator).verdict == BackupImport::Verdict::Imported;
 }
 
-namespace {
-
-// The other half of a pair of start-up copies ("Harvenlode1609.db" beside
-// "Harvenlode-indicator1609.db"); empty for a file not named as one.
-QString otherHalf(const QFileInfo &copy, DbFile kind)
-{
-    const QString main = QLatin1String(DataRoot::kMainDbName);
-    const QString indicator = QLatin1String(DataRoot::kIndicatorDbName);
-    const QRegularExpression named(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(kind == DbFile::Main ? main : indicator) +
-        QStringLiteral("(\\d*)") + QRegularExpression::escape(QLatin1String(DataRoot::kDbSuffix))));
-    const auto match = named.match(copy.fileName());
-    if (!match.hasMatch())
-        return {};
-    return copy.dir().filePath((kind == DbFile::Main ? indicator : main) + match.captured(1) +
-                               QLatin1String(DataRoot::kDbSuffix));
-}
-
-} // namespace
-
 std::optional<QString> databaseCopyMessage(const QString &path)
 {
     if (isLiveDatabaseFile(path))
@@ -658,12 +637,11 @@ std::optional<QString> databaseCopyMessage(const QString &path)
     for (const DbFile kind : {DbFile::Main, DbFile::Indicator}) {
         if (BackupImport::checkDatabaseFile(path, kind).verdict != BackupImport::Verdict::Imported)
             continue;
-        const QFileInfo copy(path);
         const QString live =
             kind == DbFile::Main ? DataRoot::mainDbPath() : DataRoot::indicatorDbPath();
         const QString other =
             kind == DbFile::Main ? DataRoot::indicatorDbPath() : DataRoot::mainDbPath();
-        const QString half = otherHalf(copy, kind);
+        const QString half = DbFiles::otherStartupHalf(path, kind);
         const QString pair =
             QFileInfo(half).isFile()
                 ? QStringLiteral("\"%1\" over \"%2\" and \"%3\" over \"%4\"")

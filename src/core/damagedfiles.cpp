@@ -87,19 +87,14 @@ struct KnownBackup
 // ("Harvenlode1000.db" beside "Harvenlode-indicator1000.db"), the newest first.
 QList<StartupCopies> startupCopies()
 {
-    const QString main = QLatin1String(DataRoot::kMainDbName);
-    const QString indicator = QLatin1String(DataRoot::kIndicatorDbName);
-    const QString suffix = QLatin1String(DataRoot::kDbSuffix);
-    const QRegularExpression named(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(main) + QStringLiteral("(\\d*)") +
-        QRegularExpression::escape(suffix)));
     QList<StartupCopies> pairs;
     const QDir folder(backupFolder());
     for (const QFileInfo &copy :
-         folder.entryInfoList({main + QStringLiteral("*") + suffix}, QDir::Files)) {
-        const auto match = named.match(copy.fileName());
-        const QString pair = folder.filePath(indicator + match.captured(1) + suffix);
-        if (match.hasMatch() && QFileInfo(pair).isFile())
+         folder.entryInfoList({QLatin1String(DataRoot::kMainDbName) + QStringLiteral("*") +
+                               QLatin1String(DataRoot::kDbSuffix)},
+                              QDir::Files)) {
+        const QString pair = otherStartupHalf(copy.absoluteFilePath(), DbFile::Main);
+        if (!pair.isEmpty() && QFileInfo(pair).isFile())
             pairs << StartupCopies{copy.absoluteFilePath(), pair, copy.lastModified()};
     }
     std::sort(pairs.begin(), pairs.end(), [](const StartupCopies &a, const StartupCopies &b) {
@@ -217,6 +212,22 @@ QList<WayBack> waysBack(DamageTold when, bool &backupKnown)
 }
 
 } // namespace
+
+QString otherStartupHalf(const QString &copy, DbFile kind)
+{
+    const QString main = QLatin1String(DataRoot::kMainDbName);
+    const QString indicator = QLatin1String(DataRoot::kIndicatorDbName);
+    const QString suffix = QLatin1String(DataRoot::kDbSuffix);
+    const QRegularExpression named(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(kind == DbFile::Main ? main : indicator) +
+        QStringLiteral("(\\d*)") + QRegularExpression::escape(suffix)));
+    const QFileInfo file(copy);
+    const auto match = named.match(file.fileName());
+    if (!match.hasMatch())
+        return {};
+    return file.dir().filePath((kind == DbFile::Main ? indicator : main) + match.captured(1) +
+                               suffix);
+}
 
 void setWayBackChecks(WayBackChecks checks)
 {

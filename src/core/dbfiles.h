@@ -80,6 +80,11 @@ struct WayBackChecks
 };
 void setWayBackChecks(WayBackChecks checks);
 
+// The other half of a pair of start-up copies named by `copy`, a copy of the `kind` file
+// ("Harvenlode1609.db" beside "Harvenlode-indicator1609.db", in the same folder); empty for a file
+// not named as such a copy.
+QString otherStartupHalf(const QString &copy, DbFile kind);
+
 // Where a damaged live file is told: at the start that refuses it (the program ends there), or
 // while the program is open (it stays open and saves nothing more).
 enum class DamageTold { AtStart, WhileOpen };
