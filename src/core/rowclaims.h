@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/listreads.h"
+#include "core/result.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+// How a writer of several rows takes them before it changes them, in the one order every writer
+// keeps (docs/architecture.md, "One order for every writer"): work orders, lines, part lines,
+// services, parts, units; the rows of one kind in one statement, in ascending key order, before a
+// row of a later kind is changed. On the server a claimed row is locked until the transaction
+// ends, so two writers that share rows meet at the first row they share, and the one that comes
+// second waits there holding nothing the first wants. SQLite's write transaction holds the whole
+// file: nothing is sent there.
+//
+// A statement that changes several rows locks them in the order its plan happens to read them
+// (a hash over the table, a scan of an index), which no other writer can know: it is no claim. A
+// writer that changes the rows a condition picks claims them first, or in the change itself
+// (changeInKeyOrder). The part lines go with their lines, the parts with their stock
+// (records/claims.h).
+namespace Claims {
+
+// The kinds a claim takes here, in the one order.
+enum class Kind { WorkOrders, Lines, Services, Units };
+
+// What a claimed row is kept from until the transaction ends.
+enum class Hold {
+    // Its removal and a change of its key: it stays for a row added or changed under it. Only a
+    // writer that takes it for removal waits.
+    Key,
+    // Any change: the lock an update of its columns takes. Every writer that changes or removes it
+    // waits; one that holds its key does not.
+    Change,
+    // Everything but a read: the lock its removal takes. Every other claim of it waits.
+    Removal,
+};
+
+// Claims the rows of `kind` that `where` picks: a condition on the kind's table, which it names by
+// the table's own name (tblWorkorder, tblWoServiceUsed, tblServiceUsed, tblEquipment).
+Status claim(Kind kind, const Sql::ListPart &where, Hold hold);
+// Claims the rows of the keys; rows that are gone are passed over.
+Status claim(Kind kind, const QList<qint64> &keys, Hold hold);
+
+// Changes the rows of `kind` that `where` picks (as claim() takes it) with `assignments` (the
+// text after SET, its values in `values`), claiming them in the same statement: on the server the
+// rows are locked in ascending key order as the change takes them, whatever order its plan reads
+// the table in. The number of rows changed.
+Result<int> changeInKeyOrder(Kind kind,
+                             const QString &assignments,
+                             const QVariantList &values,
+                             const Sql::ListPart &where);
+
+} // namespace Claims
