@@ -51,19 +51,27 @@ QString oneLine(QString text)
         .replace(QLatin1Char('\r'), QLatin1String(" | "));
 }
 // A failure that comes from the office's circumstances, not from a fault of the program: a live
-// file found damaged, or another workstation's change of the tables under a save. Its text says
-// what to do, so it is told in a plain message, never as an error report. A damaged file is also
-// kept in the error log, once in each action it refuses, for whoever looks into it later.
+// file found damaged, or another workstation's change of the tables under a save, or its work at
+// the same moment on the same rows (HeldElsewhere). Its text says what to do, so it is told in a
+// plain message, never as an error report. A damaged file is also kept in the error log, once in
+// each action it refuses, for whoever looks into it later, and so is a key's refusal: on SQLite
+// it is a fault of the program after all, told in plain words that say so.
 struct PlainMessage
 {
     QString text;
     bool logged = false;
+    Prompter::Icon icon = Prompter::Icon::Critical;
 };
 
 std::optional<PlainMessage> plainMessageFor(const ErrorReport &report)
 {
     if (report.number == TablesChanged::kNumber && report.description == TablesChanged::text())
         return PlainMessage{report.description};
+    if (const auto held = HeldElsewhere::messageFor(report.number, report.description))
+        return PlainMessage{held->text,
+                            report.number == SqlError::kMissingParent,
+                            held->programFault ? Prompter::Icon::Warning
+                                               : Prompter::Icon::Information};
     if (report.number != SQLITE_CORRUPT)
         return std::nullopt;
     const auto damaged = DbFiles::liveFileFoundDamaged();
@@ -125,23 +133,12 @@ private:
     bool m_telling = false;
 };
 
-// Another workstation's work at the same moment that stopped this action (a lock held too long, a
-// deadlock, a key's refusal) meets every statement of the action that touches the same rows: its
-// plain words are told once in it, as damage is.
-bool toldAsHeldElsewhere(const ErrorReport &report)
-{
-    const auto held = HeldElsewhere::messageFor(report.number, report.description);
-    if (held)
-        UserActions::watch().tell(*held, Prompter::Icon::Information);
-    return held.has_value();
-}
-
 void showReport(const ErrorReport &report)
 {
-    if (toldAsHeldElsewhere(report))
-        return;
+    // A plain message meets every statement of the action that touches the same rows or file: it
+    // is told once in the action.
     if (const auto plain = plainMessageFor(report)) {
-        if (UserActions::watch().tell(plain->text) && plain->logged)
+        if (UserActions::watch().tell(plain->text, plain->icon) && plain->logged)
             writeErrorLog(report);
         return;
     }
@@ -164,6 +161,11 @@ void setErrorReportWindow(ErrorReportWindow w)
     window() = std::move(w);
 }
 
+QString errorLogPath()
+{
+    return DataRoot::path(DataRoot::kLogFolder) + QStringLiteral("/errors.log");
+}
+
 void writeErrorLog(const ErrorReport &report, const QString &userEmail, const QString &userMessage)
 {
     QString entry = Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
@@ -172,9 +174,8 @@ void writeErrorLog(const ErrorReport &report, const QString &userEmail, const QS
         entry += QStringLiteral(" | User Email: %1 | User Msg: %2")
                      .arg(oneLine(userEmail), oneLine(userMessage));
 
-    const QString folder = DataRoot::path(DataRoot::kLogFolder);
-    QDir().mkpath(folder);
-    QFile log(folder + QStringLiteral("/errors.log"));
+    QDir().mkpath(DataRoot::path(DataRoot::kLogFolder));
+    QFile log(errorLogPath());
     if (!log.open(QIODevice::Append | QIODevice::Text)) {
         qWarning().noquote() << "Harvenlode error report:" << entry;
         return;

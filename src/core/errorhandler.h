@@ -36,6 +36,9 @@ bool HandleError(const QString &module, const QString &procedure, const SqlError
 using ErrorReportWindow = std::function<void(const ErrorReport &)>;
 void setErrorReportWindow(ErrorReportWindow window);
 
+// Log/errors.log of the data root.
+QString errorLogPath();
+
 // Appends a report, with what the user typed about it, to Log/errors.log of the data root; used
 // wherever no window may be shown and no table can be written. When even the log cannot be
 // written the report goes to the program's standard error.

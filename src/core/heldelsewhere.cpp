@@ -1,6 +1,10 @@
 #include "core/heldelsewhere.h"
 
+#include "core/database.h"
+#include "core/errorhandler.h"
 #include "core/result.h"
+
+#include <QDir>
 
 namespace HeldElsewhere {
 
@@ -28,15 +32,23 @@ bool heldByAnother(const SqlError &error)
     return heldByAnother(error.number, error.description);
 }
 
-std::optional<QString> messageFor(int number, const QString &description)
+std::optional<Words> messageFor(int number, const QString &description)
 {
     if (heldByAnother(number, description))
-        return message(QStringLiteral("Nothing was saved; please try again."));
-    if (number == SqlError::kMissingParent)
-        return QStringLiteral("Another workstation posted or removed the work order or line this "
-                              "change belongs to, or added to it, at the same moment. Nothing was "
-                              "saved; please look at the work order again.");
-    return std::nullopt;
+        return Words{message(QStringLiteral("Nothing was saved; please try again."))};
+    if (number != SqlError::kMissingParent)
+        return std::nullopt;
+    if (Sql::isServer(gcnMain.db()))
+        return Words{QStringLiteral("Another workstation posted or removed the work order or line "
+                                    "this change belongs to, or added to it, at the same moment. "
+                                    "Nothing was saved; please look at the work order again.")};
+    return Words{QStringLiteral("Nothing was saved: Harvenlode tried to store a work-order line "
+                                "or part line without the work order or line it belongs to, or "
+                                "to remove one before what belongs to it. This is a fault of the "
+                                "program, not of anything you did; it was written to the error "
+                                "log (%1). Please tell whoever looks after Harvenlode.")
+                     .arg(QDir::toNativeSeparators(errorLogPath())),
+                 true};
 }
 
 } // namespace HeldElsewhere

@@ -2,6 +2,7 @@
 #include "support/workstations.h"
 #include "workorderfixture.h"
 
+#include "core/errorhandler.h"
 #include "core/options.h"
 #include "core/transaction.h"
 #include "kit/datagrid.h"
@@ -598,6 +599,69 @@ TEST_F(RecordTab, AnAdditionHeldUpByAnotherWorkstationIsToldInPlainWords)
         EXPECT_EQ(outcomes[1].outcome, QStringLiteral("stored"));
         EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 3) << "nothing was stored";
     }
+    frmWorkorder::setPartPicker({});
+}
+
+// A key refusing a row, met by a writer that removes a line before its part lines (a trigger
+// stands in for such a writer under Add Part): on SQLite, where one writer at a time holds the
+// whole file, only a fault of the program meets one, and the clerk is told so plainly; on the
+// server it is another workstation's doing. Either way nothing is stored, no error report opens,
+// and the error log keeps it once in each action that meets it.
+TEST_F(RecordTab, AKeysRefusalIsToldInPlainWordsAndLoggedOnceAnAction)
+{
+    if (testsOnServer()) {
+        exec(gcnMain,
+             "CREATE FUNCTION removeLineFirst() RETURNS trigger AS $$ BEGIN DELETE FROM "
+             "tblWoServiceUsed WHERE NServiceUsedID = NEW.ServiceUsedID; RETURN NEW; END $$ "
+             "LANGUAGE plpgsql");
+        exec(gcnMain,
+             "CREATE TRIGGER tRemoveLineFirst BEFORE INSERT ON tblWoPartUsed FOR EACH ROW "
+             "EXECUTE FUNCTION removeLineFirst()");
+    } else {
+        exec(gcnMain,
+             "CREATE TRIGGER tRemoveLineFirst BEFORE INSERT ON tblWoPartUsed BEGIN DELETE FROM "
+             "tblWoServiceUsed WHERE NServiceUsedID = NEW.ServiceUsedID; END");
+    }
+    frmWorkorder::setPartPicker([](QString &p) {
+        p = PartSelection::encode({{QStringLiteral("P1"), 1, 7, 0}});
+        return true;
+    });
+    const auto logLines = [] {
+        QFile log(errorLogPath());
+        if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QStringList();
+        return QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    };
+    const QString told =
+        testsOnServer()
+            ? QStringLiteral("Another workstation posted or removed the work order or line this "
+                             "change belongs to, or added to it, at the same moment. Nothing was "
+                             "saved; please look at the work order again.")
+            : QStringLiteral("Nothing was saved: Harvenlode tried to store a work-order line or "
+                             "part line without the work order or line it belongs to, or to remove "
+                             "one before what belongs to it. This is a fault of the program, not "
+                             "of anything you did; it was written to the error log (%1). Please "
+                             "tell whoever looks after Harvenlode.")
+                  .arg(QDir::toNativeSeparators(errorLogPath()));
+    auto w = open(72);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    for (int action = 1; action <= 2; ++action) {
+        SCOPED_TRACE(QStringLiteral("click %1").arg(action).toStdString());
+        prompts().clear();
+        QTest::mouseClick(w->findChild<QPushButton *>("cmdRecordAddPart"), Qt::LeftButton);
+        EXPECT_EQ(prompts().texts(), QStringList{told});
+        EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+        const QStringList logged = logLines();
+        ASSERT_EQ(logged.size(), action) << logged.join('\n').toStdString();
+        EXPECT_TRUE(logged.last().contains(QLatin1String("Error 787:")))
+            << logged.last().toStdString();
+    }
+    EXPECT_EQ(screenRows(gcnMain,
+                         "SELECT ServiceUsedID, PartID FROM tblWoPartUsed ORDER BY "
+                         "ServiceUsedID, PartID"),
+              QStringList({"71|O'B", "71|P1", "72|P2"}))
+        << "nothing was stored";
     frmWorkorder::setPartPicker({});
 }
 
