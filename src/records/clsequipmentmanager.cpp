@@ -2,6 +2,7 @@
 
 #include "core/paths.h"
 #include "core/prompter.h"
+#include "core/rowclaims.h"
 #include "core/safefiles.h"
 #include "core/tableaccess.h"
 #include "core/transaction.h"
@@ -182,6 +183,13 @@ bool clsEquipment_Manager::DeleteRecord(qint32 lngEquipmentID)
     const bool ownTransaction = !gblnTransaction;
     Status s = inTransaction([&] {
         const QSqlDatabase db = gcnMain.db();
+        // The unit's services go with it: taken before the unit, in the order every writer keeps
+        // (an import that dates them and then moves the unit to another crew takes them so).
+        if (Status services = Claims::claim(Claims::Kind::Services,
+                                            {QStringLiteral("EquipmentID = ?"), {lngEquipmentID}},
+                                            Claims::Hold::Removal);
+            !services)
+            return services;
         if (Status unit = changeExactlyOneRow(
                 db,
                 QStringLiteral("DELETE FROM tblEquipment WHERE EquipmentID = ?"),

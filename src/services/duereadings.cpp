@@ -5,6 +5,7 @@
 #include "core/errorhandler.h"
 #include "core/options.h"
 #include "core/transaction.h"
+#include "records/claims.h"
 #include "schedules/schedulerule.h"
 #include "services/meterreading.h"
 
@@ -68,6 +69,13 @@ Result<QList<int>> storeBatchReadings(const QList<BatchReading> &readings, const
     TransactionScope scope;
     if (!scope.started())
         return scope.started().error();
+    // Each reading dates its unit's meter services; the batch takes every unit's in one claim, in
+    // key order, instead of unit by unit in the grid's order.
+    QList<qint64> units;
+    for (const BatchReading &r : readings)
+        units << r.equipmentId;
+    if (Status claimed = claimMeterServices(units); !claimed)
+        return claimed.error();
     QList<int> inWork;
     for (int i = 0; i < readings.size(); ++i) {
         const BatchReading &r = readings.at(i);

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/transaction.h"
+#include "records/claims.h"
 #include "schedules/nextscheduleddate.h"
 #include "schedules/schedulerule.h"
 
@@ -89,9 +90,16 @@ Status writeCountReading(const CountReading &reading, qint32 serviceUsedId, bool
 
 Status storeCountReading(const CountReading &reading, qint32 serviceUsedId, bool dateMeterServices)
 {
+    // A writer of several readings (a batch, an import) claimed the services of all its units
+    // before its first reading; one reading of its own claims its unit's.
+    const bool ownWrite = !writeUnderWay();
     TransactionScope scope;
     if (!scope.started())
         return scope.started();
+    if (ownWrite) {
+        if (Status claimed = claimMeterServices({reading.equipmentId}); !claimed)
+            return claimed;
+    }
     if (Status s = writeCountReading(reading, serviceUsedId, dateMeterServices); !s)
         return s;
     return scope.commit();

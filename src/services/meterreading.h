@@ -46,7 +46,10 @@ Result<bool> meterServiceInWork(qint32 equipmentId, const QString &period);
 // rule gives now, where one is due (not with `dateMeterServices` false: while a meter line of the
 // unit is on a work order). When `serviceUsedId` is not 0 the service is switched to the
 // reading's meter. Everything is written through gcnMain, inside the caller's transaction when
-// one is open, and stands or falls together.
+// one is open, and stands or falls together. The services a reading dates or switches are the
+// unit's meter services: a writer takes them before it changes one, in the order every writer
+// keeps (claimMeterServices). A reading stored outside another writer's transaction takes its
+// unit's itself; a writer of several readings takes those of all its units first.
 Status
 storeCountReading(const CountReading &reading, qint32 serviceUsedId, bool dateMeterServices = true);
 // The same writes in the caller's transaction, without a savepoint of their own: for a caller
