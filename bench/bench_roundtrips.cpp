@@ -18,10 +18,15 @@
 #include "core/transaction.h"
 #include "parts/partselection.h"
 #include "parts/receiving.h"
+#include "records/clsequipmentmanager.h"
+#include "records/clsservicesmanager.h"
 #include "reportfilters/rollforward.h"
+#include "schedules/servicehelpers.h"
+#include "services/duereadings.h"
 #include "workorders/crewfilter.h"
 #include "workorders/generation.h"
 #include "workorders/posting.h"
+#include "workorders/recording.h"
 #include "workorders/worklines.h"
 #include "workorders/workorderlists.h"
 
@@ -636,6 +641,113 @@ BENCHMARK(BM_ReceiveParts)
     ->Args({5000, 2})
     ->Args({5000, 50})
     ->ArgNames({"latency_us", "rows"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The writers of several rows of open work or services, each over rows of the fleet's open work:
+// what each sends for its claims and its changes, inside a transaction of the benchmark's own
+// that undoes it.
+struct Writer
+{
+    const char *name;
+    std::function<Status()> change;
+};
+
+qint64 firstValue(const QString &sql)
+{
+    return Sql::selectValue(gcnMain.db(), sql).valueOr({}).toLongLong();
+}
+
+Status succeeded(bool ok, const char *what)
+{
+    return ok ? success() : Status(SqlError{-1, QLatin1String(what), {}});
+}
+
+// The writers, in the order of the benchmark's argument.
+QList<Writer> writers()
+{
+    const QVariantList line = lineWithParts();
+    const qint64 workOrder = line.at(0).toLongLong();
+    const qint64 lineId = line.at(1).toLongLong();
+    const qint64 libraryService = firstValue(
+        QStringLiteral("SELECT MIN(l.ServiceID) FROM tblWoServiceUsed AS l JOIN tblServices AS s "
+                       "ON s.ServiceID = l.ServiceID"));
+    const qint64 jobNo = firstValue(QStringLiteral("SELECT MAX(JobNo) + 1 FROM tblServices"));
+    const qint64 crew =
+        firstValue(QStringLiteral("SELECT MIN(CrewID) FROM tblWoServiceUsed WHERE CrewID <> 0"));
+    const RowSet units = Sql::select(gcnMain.db(),
+                                     QStringLiteral("SELECT EquipmentID FROM tblEquipment WHERE "
+                                                    "EquipmentID IN (SELECT EquipmentID FROM "
+                                                    "tblServiceUsed WHERE Period = 'H') ORDER BY "
+                                                    "EquipmentID DESC LIMIT 10"))
+                             .valueOr({});
+    QList<BatchReading> readings;
+    for (const QVariantList &unit : units.rows())
+        readings.append({qint32(unit.at(0).toLongLong()), QStringLiteral("Hours"), 999999});
+    const qint64 idleUnit = firstValue(
+        QStringLiteral("SELECT MIN(EquipmentID) FROM tblEquipment AS e WHERE NOT EXISTS (SELECT 1 "
+                       "FROM tblWorkorder AS w WHERE w.EquipmentID = e.EquipmentID)"));
+    const RowSet open = Sql::select(gcnMain.db(),
+                                    QStringLiteral("SELECT WorkorderNo FROM tblWorkorder ORDER BY "
+                                                   "WorkorderNo DESC LIMIT 10"))
+                            .valueOr({});
+    QList<qint64> printed;
+    for (const QVariantList &w : open.rows())
+        printed << w.at(0).toLongLong();
+    const QDate today = kNow.date();
+    return {
+        {"complete a work order",
+         [=] {
+             return WorkOrderRecording::UpdateWorkorder(workOrder, today);
+         }},
+        {"tick a line",
+         [=] {
+             return WorkOrderRecording::setLineCompleted(lineId, true, {});
+         }},
+        {"skip all lines",
+         [=] {
+             return WorkOrderRecording::skipAllLines(workOrder, "Rain");
+         }},
+        {"carry a job number",
+         [=] {
+             clsServicesManager manager;
+             return succeeded(
+                 manager.UpdateJobNoForAllService(qint32(libraryService), qint32(jobNo)),
+                 "the carry failed");
+         }},
+        {"reprice a crew's labour",
+         [=] {
+             return succeeded(ChangeServiceLabourEstimate(qint32(crew)), "the repricing failed");
+         }},
+        {"store 10 units' readings",
+         [=] {
+             const Result<QList<int>> stored = storeBatchReadings(readings, today);
+             return stored ? success() : Status(stored.error());
+         }},
+        {"delete a unit",
+         [=] {
+             clsEquipment_Manager manager;
+             return succeeded(manager.DeleteRecord(qint32(idleUnit)), "the deletion failed");
+         }},
+        {"mark 10 work orders printed",
+         [=] {
+             return WorkOrderLines::UpdatePrintColInWorkOrder(printed);
+         }},
+    };
+}
+
+void BM_Writer(benchmark::State &state)
+{
+    Clock::set([] { return kNow; });
+    g_relay->setLatency({});
+    const Writer writer = writers().at(state.range(1));
+    state.SetLabel(writer.name);
+    runUndone(state, "action", writer.change);
+    Clock::set({});
+}
+BENCHMARK(BM_Writer)
+    ->ArgsProduct({{0, 5000}, {0, 1, 2, 3, 4, 5, 6, 7}})
+    ->ArgNames({"latency_us", "writer"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
