@@ -793,6 +793,75 @@ TEST_F(HandheldImportTest, LinesOfTheDatabaseAreFoundByTheirNumbers)
     EXPECT_EQ(text("SELECT Completed FROM tblWoServiceUsed"), "1");
 }
 
+// What a return file that completes work orders sends: a statement for each record it applies,
+// and for its claims one a kind of row whatever the number of rows (on SQLite none: the write
+// transaction holds the whole file). So a delivery of ten work orders sends the claims of one.
+TEST_F(HandheldImportTest, AnImportsClaimsSendAStatementAKindOfRow)
+{
+    constexpr int kRecordsAWorkOrder = 5; // its two lines, a part line of each, itself
+    const auto deliver = [this](int workOrders) {
+        reset();
+        QStringList records;
+        for (int w = 0; w < workOrders; ++w) {
+            const qint64 wo = workOrder(1001);
+            for (int l = 0; l < 2; ++l) {
+                const QString done = QString::number(line(wo, 1001, "D"));
+                exec(gcnMain,
+                     "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed) "
+                     "VALUES (?, 'P1', 0)",
+                     {done});
+                records << rec("Record",
+                               {"tblWoServiceUsed",
+                                "NServiceUsedID",
+                                done,
+                                "N",
+                                "Completed",
+                                "T",
+                                "-1"})
+                        << rec("RecordTwoID",
+                               {"tblWoPartUsed",
+                                "ServiceUsedID",
+                                done,
+                                "N",
+                                "PartID",
+                                "P1",
+                                "C",
+                                "QuantityUsed",
+                                "N",
+                                "1"});
+            }
+            records << rec(
+                "Record",
+                {"tblWorkorder", "WorkorderNo", QString::number(wo), "N", "Complete", "T", "-1"});
+        }
+        records << rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-1"});
+        put("Sy1.xml", doc(records));
+        ready();
+        int sent = 0;
+        Sql::setStatementFault([&sent](const QString &, const QVariantList &) {
+            ++sent;
+            return std::optional<SqlError>();
+        });
+        EXPECT_TRUE(Importdata()) << errorDescriptions().join(' ').toStdString();
+        Sql::setStatementFault({});
+        EXPECT_EQ(rows("tblWorkorder"), workOrders);
+        EXPECT_EQ(text("SELECT count(*) FROM tblWorkorder WHERE Complete = 1"),
+                  QString::number(workOrders));
+        EXPECT_EQ(text("SELECT count(*) FROM tblWoServiceUsed WHERE Completed = 1"),
+                  QString::number(2 * workOrders));
+        EXPECT_EQ(text("SELECT count(*) FROM tblWoPartUsed WHERE QuantityUsed = 1"),
+                  QString::number(2 * workOrders));
+        return sent;
+    };
+    // As after the office's first imports: the id map's table made, then found and known.
+    deliver(1);
+    deliver(1);
+    const int forOne = deliver(1);
+    const int forTen = deliver(10);
+    EXPECT_EQ(forTen - forOne, 9 * kRecordsAWorkOrder);
+    RecordProperty("statements", forOne);
+}
+
 // A return file's line or part line names a work order or a line of the database that another
 // workstation has posted since the handheld took it: the run stops with those words and imports
 // nothing, instead of leaving the record under a work order or line that no longer exists. The
