@@ -1,5 +1,6 @@
 #include "core/paths.h"
 #include "core/prompter.h"
+#include "core/registry.h"
 #include "core/safefiles.h"
 #include "core/statementfault.h"
 #include "core/transaction.h"
@@ -8,6 +9,7 @@
 #include "handheld/tablesimport.h"
 #include "handheldfixture.h"
 #include "parts/receiving.h"
+#include "shell/windowcommands.h"
 #include "support/peakmemory.h"
 #include "support/workstations.h"
 
@@ -915,7 +917,7 @@ TEST_F(HandheldImportTest, AFileThatCanNeverBeImportedIsSetAsideWholeAndTheNextO
     ready();
     prompts().queueAnswer(Prompter::Answer::Yes);
 
-    EXPECT_FALSE(Importdata()) << "Sy1.xml was not imported";
+    EXPECT_TRUE(Importdata()) << "Sy2.xml, the file left, was imported";
     const QString aside = QDir(folder()).filePath(QLatin1String(kNotImportedFolder));
     const QStringList told = prompts().texts();
     ASSERT_GE(told.size(), 2) << told.join('\n').toStdString();
@@ -938,6 +940,89 @@ TEST_F(HandheldImportTest, AFileThatCanNeverBeImportedIsSetAsideWholeAndTheNextO
     QFile kept(QDir(aside).filePath("Sy1.xml"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), stale.toUtf8()) << "kept whole";
+}
+
+// File > Import as the clerk chooses it: the companion's import tool (here one that ran through),
+// then the import of the folder.
+void importFromTheMenu()
+{
+    clsRegistry registry;
+    registry.RootKey(clsRegistry::HKEY_LOCAL_MACHINE);
+    registry.CreateKey(QLatin1String(kMakerKey));
+    registry.SetValue(QLatin1String(kMakerKey),
+                      QLatin1String(kCompanionFolderValue),
+                      QDir(DataRoot::root()).filePath("Companion"));
+    WindowCommandEntries entries;
+    entries.handheld.importData = [] {
+        return Importdata();
+    };
+    entries.runProgram = [](const QString &, const QStringList &) -> Status {
+        return success();
+    };
+    MainCommandTable commands;
+    installWindowCommands(commands, entries);
+    const MainCommand *command = commands.find(QStringLiteral("mnuImporttXml"));
+    ASSERT_TRUE(command && command->handler);
+    command->handler();
+}
+
+// Once the clerk has set aside a file that can never be imported as it is, the import of the
+// other files ends as any import does: with its done message when they were imported. A second
+// such file is asked about in turn; kept, nothing is imported and no success is told.
+TEST_F(HandheldImportTest, TheImportAfterAFileIsSetAsideTellsWhatItImported)
+{
+    using A = Prompter::Answer;
+    const struct
+    {
+        const char *what;
+        QStringList stale;
+        QList<A> answers; // one a message: the questions' answers, Ok to the notice between them
+        bool done;
+        const char *stock;
+        QStringList left;
+    } cases[] = {
+        {"one set aside", {"Sy1.xml"}, {A::Yes}, true, "7", {}},
+        {"two set aside in turn", {"Sy1.xml", "Sy2.xml"}, {A::Yes, A::Ok, A::Yes}, true, "7", {}},
+        {"the second kept",
+         {"Sy1.xml", "Sy2.xml"},
+         {A::Yes, A::Ok, A::No},
+         false,
+         "10",
+         {"Sy2.xml", "Sy3.xml", kReadyMarker}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = reset();
+        prompts().clearAnswers();
+        const qint64 postedLine = postedElsewhere().second;
+        int quantityUsed = 0;
+        for (const QString &name : c.stale)
+            put(name,
+                doc({rec("NewServicePart",
+                         {QString::number(postedLine),
+                          "P1",
+                          "1",
+                          "0",
+                          "True",
+                          QString::number(++quantityUsed)})}));
+        put("Sy3.xml",
+            doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-3"})}));
+        ready();
+        for (const A answer : c.answers)
+            prompts().queueAnswer(answer);
+
+        importFromTheMenu();
+
+        const QStringList told = prompts().texts();
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.last() == QLatin1String(kImportDoneMessage), c.done)
+            << told.join("\n---\n").toStdString();
+        EXPECT_LE(told.count(QLatin1String(kImportDoneMessage)), 1);
+        EXPECT_EQ(newErrors(before), "");
+        EXPECT_EQ(quantity().toStdString(), c.stock);
+        EXPECT_EQ(rows("tblWoPartUsed"), 0);
+        EXPECT_EQ(files().join(' ').toStdString(), c.left.join(' ').toStdString());
+    }
 }
 
 TEST_F(HandheldImportTest, FilesOfNoKindAreLeftAndNamed)
