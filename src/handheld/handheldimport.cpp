@@ -120,7 +120,9 @@ bool runImport(const Routine &routine,
 // line another workstation posted or removed): while it stays in the folder, no later run imports
 // anything either. The user is told which file and why, and asked (no transaction is open)
 // whether to set it aside into kNotImportedFolder, where it is kept whole; when so, the run starts
-// again without it. Nothing of the file is imported, and the user is told where it went.
+// again without it. Nothing of the file is imported, and the user is told where it went. The run
+// over the other files is then the import's: its outcome is the caller's to tell, as that of any
+// run (the file set aside is no longer in the folder, and was told).
 bool offerToSetAside(const Stop &stop,
                      const QList<CheckedFile> &checked,
                      const Routine &routine,
@@ -162,8 +164,7 @@ bool offerToSetAside(const Stop &stop,
     prompter().inform(QStringLiteral("File %1 was moved to %2; none of its records was imported.")
                           .arg(stop.lasting, QDir::toNativeSeparators(*target)),
                       Prompter::Icon::Information);
-    runImport(routine, folder, noMarkerMessage, remove);
-    return false;
+    return runImport(routine, folder, noMarkerMessage, remove);
 }
 
 bool runImport(const Routine &routine,

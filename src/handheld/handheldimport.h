@@ -55,8 +55,9 @@ using FileRemover = std::function<bool(const QString &path)>;
 // stays in the folder; the others are imported, and the run is false (a note tells which files
 // were left out and why), so that no caller tells a success. A file that can never be imported
 // as it is (a record adds to a work order or line that is gone) stops the run; the user is asked
-// whether to set it aside into kNotImportedFolder, and when so the run starts again without it
-// (false all the same: that file was not imported).
+// whether to set it aside into kNotImportedFolder, and when so (told where it went) the run starts
+// again without it and its outcome is the import's, so that the caller tells the other files
+// imported as after any run.
 bool Importdata(const FileRemover &remove = {});
 
 // The fixed-folder routine of the second import screen: as Importdata, but work files begin with

@@ -48,16 +48,20 @@ Status emptyIdMap(const Routine &routine)
     return success();
 }
 
-// Holds the rows of the database the files change or add under before any record is applied, in
-// the order every writer takes them: the work orders (with those of the lines named), the meter
-// services that the readings may date, the parts, then the units, each kind in ascending number
-// (OpenWork::holdWorkOrders, claimMeterServices, claimStocks, claimUnits). So neither the run nor
-// a posting, a generation, a date roll-forward or a booking of receipts waits for a row the other
-// holds while holding one that other wants. The records change them in file order afterwards.
+// Claims the rows of the database the files change or add under before any record is applied,
+// in the order every writer takes them: the work orders (with those of the lines named), the
+// lines, the meter services that the readings may date, the parts, then the units, each kind in
+// ascending number (OpenWork::claimWorkOrdersAndLines, claimMeterServices, claimStocks,
+// claimUnits). The work orders and lines with the lock the records' updates take: Record Work's
+// tick of a work order, which changes it and then its lines, waits at the work order instead of
+// taking it between the run's change of a line and of its work order. So neither the run nor a
+// posting, a generation, a date roll-forward, a booking of receipts or Record Work waits for a row
+// the other holds while holding one that other wants. The records change them in file order
+// afterwards.
 Step holdRowsNamed(const QList<CheckedFile> &files, const Routine &routine)
 {
     const RowsNamed named = rowsNamedBy(files, routine);
-    if (Status held = OpenWork::holdWorkOrders(named.workOrders, named.lines); !held)
+    if (Status held = OpenWork::claimWorkOrdersAndLines(named.workOrders, named.lines); !held)
         return error(held.error());
     if (Status claimed = claimMeterServices(named.readingUnits); !claimed)
         return error(claimed.error());

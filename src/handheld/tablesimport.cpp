@@ -207,7 +207,7 @@ private:
     bool hasWorkOrderSection() const;
     const Section *firstSection(const char *name) const;
     Status claimRows();
-    Status holdWorkOrders();
+    Status claimWorkOrdersAndLines();
     Status claimParts(const Section &s);
     Status claimUnits(const Section &s);
     Status applyParts(const Section &s);
@@ -360,11 +360,12 @@ QList<qint64> wholeNumbers(const Section &s, const char *attribute)
     return numbers;
 }
 
-// Holds the work orders the file names (those of its work orders and of its lines) before any
-// record is applied, in the order a posting takes them (OpenWork::holdWorkOrders): the run and a
-// posting of a work order it names never wait for a row the other holds while holding one the
-// other wants.
-Status Run::holdWorkOrders()
+// Claims the work orders the file names (those of its work orders and of its lines), then its
+// lines, before any record is applied, in the order a posting takes them and with the lock the
+// walk's updates take (OpenWork::claimWorkOrdersAndLines): the run and a posting of a work order
+// it names, or Record Work's tick of it, never wait for a row the other holds while holding one
+// the other wants.
+Status Run::claimWorkOrdersAndLines()
 {
     QList<qint64> workOrders, lines;
     for (const Section &s : m_document.sections) {
@@ -375,7 +376,7 @@ Status Run::holdWorkOrders()
             lines += wholeNumbers(s, "ServiceUsedID");
         }
     }
-    return OpenWork::holdWorkOrders(workOrders, lines);
+    return OpenWork::claimWorkOrdersAndLines(workOrders, lines);
 }
 
 // The section's non-empty values of the attribute.
@@ -455,13 +456,13 @@ const Section *Run::firstSection(const char *name) const
 }
 
 // Takes the rows the file changes before any record is applied, in the order every writer takes
-// them (records/claims.h): the work orders it names, the meter services its readings may date,
-// the parts of its (first) parts section, then the units of its (first) units section, each kind
-// in ascending key order. The walk then changes them in the file's order: no other workstation
-// waits for a row the run holds while holding one the run wants.
+// them (records/claims.h): the work orders it names and its lines, the meter services its
+// readings may date, the parts of its (first) parts section, then the units of its (first) units
+// section, each kind in ascending key order. The walk then changes them in the file's order: no
+// other workstation waits for a row the run holds while holding one the run wants.
 Status Run::claimRows()
 {
-    if (Status held = holdWorkOrders(); !held)
+    if (Status held = claimWorkOrdersAndLines(); !held)
         return held;
     QList<qint64> readingUnits;
     for (const Section &s : m_document.sections) {
@@ -504,9 +505,9 @@ Outcome Run::outcome() const
     return out;
 }
 
-// The work orders the file names held, then units, then (after the work orders, which start the
-// walk again) readings and service lines, and the parts last; each section kind once, readings
-// again only in a file without work orders.
+// The work orders and lines the file names claimed, then units, then (after the work orders, which
+// start the walk again) readings and service lines, and the parts last; each section kind once,
+// readings again only in a file without work orders.
 Status Run::walk()
 {
     auto applied = Sql::select(

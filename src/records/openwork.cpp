@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/listreads.h"
+#include "core/rowclaims.h"
 #include "records/managersupport.h"
 
 namespace OpenWork {
@@ -138,24 +139,28 @@ Status takeLine(qint64 line)
     return lineThere(line, forRemoval());
 }
 
-Status holdWorkOrders(const QList<qint64> &workOrders, const QList<qint64> &lines)
+Sql::ListPart workOrdersNamed(const QList<qint64> &workOrders, const QList<qint64> &lines)
 {
-    if (workOrders.isEmpty() && lines.isEmpty())
-        return success();
     const QSqlDatabase db = gcnMain.db();
     const Sql::ListPart named = Sql::inList(db, QStringLiteral("WorkorderNo"), workOrders);
     const Sql::ListPart ofLines = Sql::inList(db, QStringLiteral("NServiceUsedID"), lines);
-    const Result<RowSet> held = Sql::select(
-        db,
-        QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE %1 OR "
-                       "WorkorderNo IN (SELECT WorkOrderNo FROM tblWoServiceUsed WHERE %2) "
-                       "ORDER BY WorkorderNo")
-                .arg(named.sql, ofLines.sql) +
-            keyShare(),
-        named.binds + ofLines.binds);
-    if (!held)
-        return held.error();
-    return success();
+    return {QStringLiteral("%1 OR WorkorderNo IN (SELECT WorkOrderNo FROM tblWoServiceUsed WHERE "
+                           "%2)")
+                .arg(named.sql, ofLines.sql),
+            named.binds + ofLines.binds};
+}
+
+Status claimWorkOrdersAndLines(const QList<qint64> &workOrders, const QList<qint64> &lines)
+{
+    if (workOrders.isEmpty() && lines.isEmpty())
+        return success();
+    // The work orders in a statement of their own: one that joined them to the lines would lock
+    // them in the lines' order.
+    if (Status claimed = Claims::claim(
+            Claims::Kind::WorkOrders, workOrdersNamed(workOrders, lines), Claims::Hold::Change);
+        !claimed)
+        return claimed;
+    return Claims::claim(Claims::Kind::Lines, lines, Claims::Hold::Change);
 }
 
 } // namespace OpenWork

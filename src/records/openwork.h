@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/listreads.h"
 #include "core/result.h"
 
 #include <QList>
@@ -41,13 +42,18 @@ Status takeWorkOrder(qint64 workOrder);
 // that is gone is refused as holdLine refuses one.
 Status takeLine(qint64 line);
 
-// Holds, for a change of many records at once (an import), the work orders it names and those of
-// the lines it names, in ascending work-order number as a posting locks them, in one statement
-// whatever the lists' lengths. Taken before the change locks any other row (a part's stock
-// last), it keeps the change and a posting from each waiting for a row the other holds: the one
-// that holds its first shared work order goes on, the other waits for it to end. Work orders and
-// lines that are gone are passed over: the records that name them tell so (holdWorkOrder,
-// holdLine), as they hold their own again.
-Status holdWorkOrders(const QList<qint64> &workOrders, const QList<qint64> &lines);
+// The work orders named and those of the lines named, as a condition on tblWorkorder.
+Sql::ListPart workOrdersNamed(const QList<qint64> &workOrders, const QList<qint64> &lines);
+
+// Claims, for a change of many records at once (an import), the work orders it names and those
+// of the lines it names, then the lines, each kind in one statement in ascending key order (as a
+// posting locks them), with the lock the change's updates take (Claims::Hold::Change): another
+// writer that changes one of them (Record Work's tick of a work order, then of its lines) waits at
+// the first one it shares, holding nothing the change wants, and so does a posting or a removal;
+// an addition under them, which holds only their keys, goes on. Taken before the change locks any
+// other row (a service, a part's stock, a unit), so that the change's records may then write
+// them in any order. Work orders and lines that are gone are passed over: the records that name
+// them tell so (holdWorkOrder, holdLine), as they hold their own again. SQLite sends nothing.
+Status claimWorkOrdersAndLines(const QList<qint64> &workOrders, const QList<qint64> &lines);
 
 } // namespace OpenWork

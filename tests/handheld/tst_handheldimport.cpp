@@ -1,5 +1,6 @@
 #include "core/paths.h"
 #include "core/prompter.h"
+#include "core/registry.h"
 #include "core/safefiles.h"
 #include "core/statementfault.h"
 #include "core/transaction.h"
@@ -8,6 +9,7 @@
 #include "handheld/tablesimport.h"
 #include "handheldfixture.h"
 #include "parts/receiving.h"
+#include "shell/windowcommands.h"
 #include "support/peakmemory.h"
 #include "support/workstations.h"
 
@@ -793,6 +795,75 @@ TEST_F(HandheldImportTest, LinesOfTheDatabaseAreFoundByTheirNumbers)
     EXPECT_EQ(text("SELECT Completed FROM tblWoServiceUsed"), "1");
 }
 
+// What a return file that completes work orders sends: a statement for each record it applies,
+// and for its claims one a kind of row whatever the number of rows (on SQLite none: the write
+// transaction holds the whole file). So a delivery of ten work orders sends the claims of one.
+TEST_F(HandheldImportTest, AnImportsClaimsSendAStatementAKindOfRow)
+{
+    constexpr int kRecordsAWorkOrder = 5; // its two lines, a part line of each, itself
+    const auto deliver = [this](int workOrders) {
+        reset();
+        QStringList records;
+        for (int w = 0; w < workOrders; ++w) {
+            const qint64 wo = workOrder(1001);
+            for (int l = 0; l < 2; ++l) {
+                const QString done = QString::number(line(wo, 1001, "D"));
+                exec(gcnMain,
+                     "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed) "
+                     "VALUES (?, 'P1', 0)",
+                     {done});
+                records << rec("Record",
+                               {"tblWoServiceUsed",
+                                "NServiceUsedID",
+                                done,
+                                "N",
+                                "Completed",
+                                "T",
+                                "-1"})
+                        << rec("RecordTwoID",
+                               {"tblWoPartUsed",
+                                "ServiceUsedID",
+                                done,
+                                "N",
+                                "PartID",
+                                "P1",
+                                "C",
+                                "QuantityUsed",
+                                "N",
+                                "1"});
+            }
+            records << rec(
+                "Record",
+                {"tblWorkorder", "WorkorderNo", QString::number(wo), "N", "Complete", "T", "-1"});
+        }
+        records << rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-1"});
+        put("Sy1.xml", doc(records));
+        ready();
+        int sent = 0;
+        Sql::setStatementFault([&sent](const QString &, const QVariantList &) {
+            ++sent;
+            return std::optional<SqlError>();
+        });
+        EXPECT_TRUE(Importdata()) << errorDescriptions().join(' ').toStdString();
+        Sql::setStatementFault({});
+        EXPECT_EQ(rows("tblWorkorder"), workOrders);
+        EXPECT_EQ(text("SELECT count(*) FROM tblWorkorder WHERE Complete = 1"),
+                  QString::number(workOrders));
+        EXPECT_EQ(text("SELECT count(*) FROM tblWoServiceUsed WHERE Completed = 1"),
+                  QString::number(2 * workOrders));
+        EXPECT_EQ(text("SELECT count(*) FROM tblWoPartUsed WHERE QuantityUsed = 1"),
+                  QString::number(2 * workOrders));
+        return sent;
+    };
+    // As after the office's first imports: the id map's table made, then found and known.
+    deliver(1);
+    deliver(1);
+    const int forOne = deliver(1);
+    const int forTen = deliver(10);
+    EXPECT_EQ(forTen - forOne, 9 * kRecordsAWorkOrder);
+    RecordProperty("statements", forOne);
+}
+
 // A return file's line or part line names a work order or a line of the database that another
 // workstation has posted since the handheld took it: the run stops with those words and imports
 // nothing, instead of leaving the record under a work order or line that no longer exists. The
@@ -846,7 +917,7 @@ TEST_F(HandheldImportTest, AFileThatCanNeverBeImportedIsSetAsideWholeAndTheNextO
     ready();
     prompts().queueAnswer(Prompter::Answer::Yes);
 
-    EXPECT_FALSE(Importdata()) << "Sy1.xml was not imported";
+    EXPECT_TRUE(Importdata()) << "Sy2.xml, the file left, was imported";
     const QString aside = QDir(folder()).filePath(QLatin1String(kNotImportedFolder));
     const QStringList told = prompts().texts();
     ASSERT_GE(told.size(), 2) << told.join('\n').toStdString();
@@ -869,6 +940,89 @@ TEST_F(HandheldImportTest, AFileThatCanNeverBeImportedIsSetAsideWholeAndTheNextO
     QFile kept(QDir(aside).filePath("Sy1.xml"));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), stale.toUtf8()) << "kept whole";
+}
+
+// File > Import as the clerk chooses it: the companion's import tool (here one that ran through),
+// then the import of the folder.
+void importFromTheMenu()
+{
+    clsRegistry registry;
+    registry.RootKey(clsRegistry::HKEY_LOCAL_MACHINE);
+    registry.CreateKey(QLatin1String(kMakerKey));
+    registry.SetValue(QLatin1String(kMakerKey),
+                      QLatin1String(kCompanionFolderValue),
+                      QDir(DataRoot::root()).filePath("Companion"));
+    WindowCommandEntries entries;
+    entries.handheld.importData = [] {
+        return Importdata();
+    };
+    entries.runProgram = [](const QString &, const QStringList &) -> Status {
+        return success();
+    };
+    MainCommandTable commands;
+    installWindowCommands(commands, entries);
+    const MainCommand *command = commands.find(QStringLiteral("mnuImporttXml"));
+    ASSERT_TRUE(command && command->handler);
+    command->handler();
+}
+
+// Once the clerk has set aside a file that can never be imported as it is, the import of the
+// other files ends as any import does: with its done message when they were imported. A second
+// such file is asked about in turn; kept, nothing is imported and no success is told.
+TEST_F(HandheldImportTest, TheImportAfterAFileIsSetAsideTellsWhatItImported)
+{
+    using A = Prompter::Answer;
+    const struct
+    {
+        const char *what;
+        QStringList stale;
+        QList<A> answers; // one a message: the questions' answers, Ok to the notice between them
+        bool done;
+        const char *stock;
+        QStringList left;
+    } cases[] = {
+        {"one set aside", {"Sy1.xml"}, {A::Yes}, true, "7", {}},
+        {"two set aside in turn", {"Sy1.xml", "Sy2.xml"}, {A::Yes, A::Ok, A::Yes}, true, "7", {}},
+        {"the second kept",
+         {"Sy1.xml", "Sy2.xml"},
+         {A::Yes, A::Ok, A::No},
+         false,
+         "10",
+         {"Sy2.xml", "Sy3.xml", kReadyMarker}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype before = reset();
+        prompts().clearAnswers();
+        const qint64 postedLine = postedElsewhere().second;
+        int quantityUsed = 0;
+        for (const QString &name : c.stale)
+            put(name,
+                doc({rec("NewServicePart",
+                         {QString::number(postedLine),
+                          "P1",
+                          "1",
+                          "0",
+                          "True",
+                          QString::number(++quantityUsed)})}));
+        put("Sy3.xml",
+            doc({rec("RecordPart", {"tblPart", "PartID", "P1", "", "Quantity", "", "-3"})}));
+        ready();
+        for (const A answer : c.answers)
+            prompts().queueAnswer(answer);
+
+        importFromTheMenu();
+
+        const QStringList told = prompts().texts();
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.last() == QLatin1String(kImportDoneMessage), c.done)
+            << told.join("\n---\n").toStdString();
+        EXPECT_LE(told.count(QLatin1String(kImportDoneMessage)), 1);
+        EXPECT_EQ(newErrors(before), "");
+        EXPECT_EQ(quantity().toStdString(), c.stock);
+        EXPECT_EQ(rows("tblWoPartUsed"), 0);
+        EXPECT_EQ(files().join(' ').toStdString(), c.left.join(' ').toStdString());
+    }
 }
 
 TEST_F(HandheldImportTest, FilesOfNoKindAreLeftAndNamed)

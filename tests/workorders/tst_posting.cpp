@@ -1613,6 +1613,67 @@ TEST_F(PostingTest, AReturnFileImportAndAPostingOfItsWorkOrderNeverDeadlock)
     }
 }
 
+// A return file's record that sets a column of a row of the open work by its key.
+std::pair<QString, QStringList>
+recordOf(const char *table, const char *key, qint64 row, const char *column)
+{
+    return {QStringLiteral("Record"),
+            {QLatin1String(table),
+             QLatin1String(key),
+             QString::number(row),
+             QStringLiteral("N"),
+             QLatin1String(column),
+             QStringLiteral("T"),
+             QStringLiteral("-1")}};
+}
+
+// A return file that completes a line and then its work order, imported while another
+// workstation ticks the work order Complete with a date on the record tab (the work order, then
+// its lines), round after round: the import claims the work orders it changes, with the lock an
+// update takes, before its lines and before any record, so the tick waits for the import at the
+// work order, holding nothing the import wants, and then goes on. On the server the import is held
+// before its change of the work order until the tick waits for a lock: an import that held only
+// the work order's key would let the tick change the work order and wait for the line the import
+// changed, while the import waits for the work order, and the server would break the deadlock.
+TEST_F(PostingTest, AReturnFileCompletingALineAndItsWorkOrderAndACompleteTickNeverDeadlock)
+{
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        clearWork();
+        const qint64 wo = workOrder();
+        RecordTest::exec(gcnMain, "UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL");
+        const qint64 done = line(wo, {.completed = 0});
+        putReturnFile({recordOf("tblWoServiceUsed", "NServiceUsedID", done, "Completed"),
+                       recordOf("tblWorkorder", "WorkorderNo", wo, "Complete")});
+        QTemporaryDir marks;
+        const QString held = marks.filePath("held");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0) {
+                holdUntilAnotherWaits(
+                    QStringLiteral("UPDATE tblWorkorder SET Complete = ?"), 1, held);
+                return HandheldImport::Importdata() ? QStringLiteral("imported")
+                                                    : QStringLiteral("not imported");
+            }
+            waitFor(held);
+            const Status ticked = WorkOrderRecording::UpdateWorkorder(wo, kCompleted);
+            return ticked ? QStringLiteral("ticked") : ticked.error().description;
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[0].outcome.toStdString(), "imported");
+        EXPECT_EQ(outcomes[1].outcome.toStdString(), "ticked");
+        expectNothingToldOrReported(outcomes);
+        // Each change is there once, the tick's date after the import's.
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder WHERE Complete = 1 AND "
+                          "CompletedDate = ? AND RowVersion = 2",
+                          {kCompleted}),
+                  QList<qint64>{1});
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed WHERE Completed = 1 AND "
+                          "RowVersion = 2"),
+                  QList<qint64>{1});
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblHandheldImport"), QList<qint64>{round});
+    }
+}
+
 // A deadlock the server still breaks (another workstation holds a part whose stock the posting
 // lowers and then waits for a work order the posting holds) undoes the posting, which is told in
 // words that fit it: not as another workstation posting these work orders, nor as an error report.

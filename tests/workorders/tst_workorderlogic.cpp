@@ -658,7 +658,7 @@ TEST(WorkOrderButtonsTest, EachSectionFollowsItsLists)
 
 // Every list the work orders read by keeps the plan its values written out have: one crew, one
 // work order or one line is searched by its key or index (the print list's crews, the printed
-// statement, the printed mark, the work orders held before a change of their lines). (SQLite's
+// statement, the printed mark, the work orders claimed before a change of their lines). (SQLite's
 // plans; the server's over the tests' few rows are not the fleet's.)
 TEST_F(WorkOrderLogic, ListsKeepThePlansOfTheirValuesWrittenOut)
 {
@@ -704,8 +704,15 @@ TEST_F(WorkOrderLogic, ListsKeepThePlansOfTheirValuesWrittenOut)
          [] { EXPECT_TRUE(WorkOrderLines::UpdatePrintColInWorkOrder({60}).ok()); },
          "SET Printed",
          {"SEARCH tblWorkorder USING INTEGER PRIMARY KEY"}},
-        {"a work order and a line held",
-         [] { EXPECT_TRUE(OpenWork::holdWorkOrders({60}, {610}).ok()); },
+        {"the work orders of a change of a work order and a line",
+         [] {
+             // Claimed on the server only (OpenWork::claimWorkOrdersAndLines): its condition read.
+             const Sql::ListPart named = OpenWork::workOrdersNamed({60}, {610});
+             EXPECT_TRUE(Sql::select(gcnMain.db(),
+                                     "SELECT WorkorderNo FROM tblWorkorder WHERE " + named.sql,
+                                     named.binds)
+                             .ok());
+         },
          "NServiceUsedID",
          {"SEARCH tblWorkorder USING INTEGER PRIMARY KEY",
           "SEARCH tblWoServiceUsed USING INTEGER PRIMARY KEY"}},
