@@ -1563,8 +1563,8 @@ TEST_F(PostingTest, AReturnFileImportAndAPostingOfItsWorkOrderNeverDeadlock)
                     Sql::setStatementFault(
                         [=](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
                             if (!*once && sql.startsWith(QLatin1String(
-                                              "SELECT WorkorderNo FROM tblWorkorder WHERE "
-                                              "WorkorderNo = ?"))) {
+                                              "SELECT l.NServiceUsedID FROM tblWorkorder AS w "
+                                              "JOIN tblWoServiceUsed AS l"))) {
                                 *once = true;
                                 touch(held);
                                 waitForAnotherSession(QStringLiteral("wait_event_type = 'Lock'"));
