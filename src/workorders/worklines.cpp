@@ -181,8 +181,9 @@ Status addWorkorderRecords(const QList<qint64> &equipmentIds)
 Status DeleteServiceRecord(qint64 lineId)
 {
     return inScope([&]() -> Status {
-        // The line is taken first, as a work order's removal takes its work order; its part lines
-        // go before it, as the schema's key requires.
+        // The line is taken first, its work order's key with it, so that a Delete of the work
+        // order meets the removal there; its part lines go before it, as the schema's key
+        // requires.
         if (Status taken = OpenWork::takeLine(lineId); !taken)
             return taken;
         for (const char *sql : {"DELETE FROM tblWoPartUsed WHERE ServiceUsedID = ?",
