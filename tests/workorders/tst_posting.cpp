@@ -1395,6 +1395,64 @@ TEST_F(PostingTest, TheCompleteTickAndAWriterOfItsLinesInKeyOrderNeverDeadlock)
     }
 }
 
+// The printed mark of work orders and a posting of the same work orders at one moment, round after
+// round: a posting locks its work orders in ascending number, and the mark claims them in
+// ascending number as it changes them, whatever order the table gives them in: here the higher
+// work order stands first in the table and, on the server, the mark's change of it is slowed while
+// the posting comes. The posting waits at the lower work order; neither is broken off as a
+// deadlock, and both are done.
+TEST_F(PostingTest, ThePrintedMarkAndAPostingOfItsWorkOrdersNeverDeadlock)
+{
+    constexpr qint64 kLower = 800001;
+    constexpr qint64 kHigher = 800002;
+    if (testsOnServer()) {
+        RecordTest::exec(gcnMain,
+                         QStringLiteral("CREATE FUNCTION slow_mark_fn() RETURNS trigger LANGUAGE "
+                                        "plpgsql AS $$BEGIN IF NEW.WorkorderNo = %1 AND "
+                                        "NEW.Printed <> OLD.Printed THEN PERFORM pg_sleep(0.3); "
+                                        "END IF; RETURN NEW; END$$")
+                             .arg(kHigher));
+        RecordTest::exec(gcnMain,
+                         "CREATE TRIGGER slow_mark BEFORE UPDATE ON tblWorkorder FOR EACH ROW "
+                         "EXECUTE FUNCTION slow_mark_fn()");
+    }
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        clearWork();
+        for (const qint64 key : {kHigher, kLower}) {
+            RecordTest::exec(gcnMain,
+                             "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, WoDate, "
+                             "Complete, CompletedDate, Printed) VALUES (?, ?, '2026-03-01', 1, ?, "
+                             "0)",
+                             {key, kUnit, kCompleted});
+            line(key, {});
+        }
+        QTemporaryDir marks;
+        const QString marking = marks.filePath("marking");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0) {
+                Sql::setStatementFault([&](const QString &sql, const QVariantList &) {
+                    if (sql.startsWith(QLatin1String("UPDATE tblWorkorder")))
+                        touch(marking);
+                    return std::optional<SqlError>();
+                });
+                return doneOrTold(WorkOrderLines::UpdatePrintColInWorkOrder({kLower, kHigher}),
+                                  "marked");
+            }
+            waitFor(marking);
+            if (testsOnServer())
+                waitForAnotherSession(QStringLiteral("wait_event = 'PgSleep'"));
+            return postedOrNot({kLower, kHigher});
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("marked"));
+        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
+        expectNothingToldOrReported(outcomes);
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{2});
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0});
+    }
+}
+
 // What a change of open work sends (each statement a round trip to the server), its transaction's
 // statements included: the removals and Record Work's ticks take their work order and line first
 // with one statement at most beyond their writes, and only on the server (SQLite's write
