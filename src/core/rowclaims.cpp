@@ -93,4 +93,11 @@ Result<int> changeInKeyOrder(Kind kind,
                         values + where.binds);
 }
 
+QString lockClause(Hold hold, const QString &table)
+{
+    if (!Sql::isServer(gcnMain.db()))
+        return QString();
+    return QLatin1Char(' ') + lockOf(hold) + QStringLiteral(" OF ") + table;
+}
+
 } // namespace Claims

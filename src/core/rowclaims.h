@@ -52,4 +52,11 @@ Result<int> changeInKeyOrder(Kind kind,
                              const QVariantList &values,
                              const Sql::ListPart &where);
 
+// The locking clause, led by a blank, that holds the rows a read takes of `table` (its name or
+// alias in the read) with `hold`, in the words claim() locks with; empty on SQLite. For a claim
+// that is also a read of its own (a writer that finds whether its row is still there as it takes
+// it): one read may hold rows of two kinds, a work order and its line, where the clauses name
+// them in the one order, since the server locks the rows of a result row in that order.
+QString lockClause(Hold hold, const QString &table);
+
 } // namespace Claims

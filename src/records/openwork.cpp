@@ -9,22 +9,7 @@ namespace OpenWork {
 
 namespace {
 
-// On the server an addition's hold is a share lock on the key: it waits for a posting (which
-// holds its work orders and lines for update) and for a removal, but not for Record Work's
-// changes of the row's other columns. `tables` names the rows held, in the order they are locked.
-QString keyShare(const QString &tables = {})
-{
-    if (!Sql::isServer(gcnMain.db()))
-        return QString();
-    return tables.isEmpty() ? QStringLiteral(" FOR KEY SHARE")
-                            : QStringLiteral(" FOR KEY SHARE OF ") + tables;
-}
-
-// A removal's lock: the one a deletion of the row takes, taken before anything under it goes.
-QString forRemoval()
-{
-    return Sql::isServer(gcnMain.db()) ? QStringLiteral(" FOR UPDATE") : QString();
-}
+using Claims::Hold;
 
 // Whether a read found a row; its failure as it is.
 Result<bool> found(const QString &sql, const QVariantList &binds)
@@ -71,12 +56,13 @@ Status refuseGoneLine(qint64 line)
                                "workstation."));
 }
 
-// Locks the work order with `lock` (none on SQLite) and finds it there; one that is gone is
-// refused with refuseGoneWorkOrder's words.
-Status workOrderThere(qint64 workOrder, const QString &lock)
+// Takes the work order with `hold` (nothing held on SQLite) and finds it there; one that is gone
+// is refused with refuseGoneWorkOrder's words.
+Status workOrderThere(qint64 workOrder, Hold hold)
 {
     const Result<bool> there =
-        found(QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo = ?") + lock,
+        found(QStringLiteral("SELECT WorkorderNo FROM tblWorkorder WHERE WorkorderNo = ?") +
+                  Claims::lockClause(hold, QStringLiteral("tblWorkorder")),
               {workOrder});
     if (!there)
         return there.error();
@@ -85,14 +71,23 @@ Status workOrderThere(qint64 workOrder, const QString &lock)
     return refuseGoneWorkOrder(workOrder);
 }
 
-// Locks the line with `lock` and finds it there; one that is gone is refused with refuseGoneLine's
-// words.
-Status lineThere(qint64 line, const QString &lock)
+// The line with its work order, in one read: the work order's key held, then the line with
+// `hold`. The server locks the rows of a result row in the order the locking clauses name them, so
+// a writer of the line takes its work order first, where a posting and Delete take it (for update)
+// and meet every writer of its lines.
+QString lineWithItsWorkOrder(Hold hold)
 {
-    const Result<bool> there = found(
-        QStringLiteral("SELECT NServiceUsedID FROM tblWoServiceUsed WHERE NServiceUsedID = ?") +
-            lock,
-        {line});
+    return QStringLiteral("SELECT l.NServiceUsedID FROM tblWorkorder AS w JOIN tblWoServiceUsed "
+                          "AS l ON l.WorkOrderNo = w.WorkorderNo WHERE l.NServiceUsedID = ?") +
+           Claims::lockClause(Hold::Key, QStringLiteral("w")) +
+           Claims::lockClause(hold, QStringLiteral("l"));
+}
+
+// Takes the line with its work order (lineWithItsWorkOrder) and finds it there; one that is gone
+// is refused with refuseGoneLine's words.
+Status lineThere(qint64 line, Hold hold)
+{
+    const Result<bool> there = found(lineWithItsWorkOrder(hold), {line});
     if (!there)
         return there.error();
     if (there.value())
@@ -109,34 +104,33 @@ QString postedOnAnotherWorkstation(qint64 workOrder)
 
 Status holdWorkOrder(qint64 workOrder)
 {
-    return workOrderThere(workOrder, keyShare());
+    return workOrderThere(workOrder, Hold::Key);
 }
 
 Status holdLine(qint64 line)
 {
-    // The line and its work order in one statement: the server locks the rows of one result row
-    // in the order the locking clause names them, the work order before the line, as a posting
-    // locks them.
-    const Result<bool> held =
-        found(QStringLiteral("SELECT l.NServiceUsedID FROM tblWorkorder AS w JOIN tblWoServiceUsed "
-                             "AS l ON l.WorkOrderNo = w.WorkorderNo WHERE l.NServiceUsedID = ?") +
-                  keyShare(QStringLiteral("w, l")),
-              {line});
-    if (!held)
-        return held.error();
-    if (held.value())
-        return success();
-    return refuseGoneLine(line);
+    return lineThere(line, Hold::Key);
 }
 
 Status takeWorkOrder(qint64 workOrder)
 {
-    return workOrderThere(workOrder, forRemoval());
+    return workOrderThere(workOrder, Hold::Removal);
 }
 
 Status takeLine(qint64 line)
 {
-    return lineThere(line, forRemoval());
+    return lineThere(line, Hold::Removal);
+}
+
+Status claimLine(qint64 line)
+{
+    if (!Sql::isServer(gcnMain.db()))
+        return success();
+    const Result<RowSet> claimed =
+        Sql::select(gcnMain.db(), lineWithItsWorkOrder(Hold::Change), {line});
+    if (!claimed)
+        return claimed.error();
+    return success();
 }
 
 Sql::ListPart workOrdersNamed(const QList<qint64> &workOrders, const QList<qint64> &lines)

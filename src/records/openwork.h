@@ -38,9 +38,18 @@ Status holdLine(qint64 line);
 // one.
 Status takeWorkOrder(qint64 workOrder);
 
-// Takes a line for its removal with its part lines, as takeWorkOrder takes a work order; a line
-// that is gone is refused as holdLine refuses one.
+// Takes a line for its removal with its part lines: its work order's key first and then the line,
+// locked for update, in one statement, so that a Delete of the work order (or a posting) and the
+// removal meet at the work order, where one waits for the other, and never hold a line and part
+// lines each the other wants. A line that is gone is refused as holdLine refuses one.
 Status takeLine(qint64 line);
+
+// Claims a line for a change of it and of its part lines (Record Work's tick of a line): its work
+// order's key first and then the line, with the lock an update of it takes, in one statement, so
+// that a Delete or a posting meets the change at the work order, and another change of the line
+// waits at the line before either has changed a part line. Nothing is sent on SQLite; a line that
+// is gone is left for the change to find (its update changes nothing).
+Status claimLine(qint64 line);
 
 // The work orders named and those of the lines named, as a condition on tblWorkorder.
 Sql::ListPart workOrdersNamed(const QList<qint64> &workOrders, const QList<qint64> &lines);

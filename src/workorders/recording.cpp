@@ -1,8 +1,10 @@
 #include "workorders/recording.h"
 
 #include "core/database.h"
+#include "core/rowclaims.h"
 #include "core/shownformats.h"
 #include "records/managersupport.h"
+#include "records/openwork.h"
 #include "schedules/servicehelpers.h"
 #include "workorders/inscope.h"
 
@@ -112,6 +114,37 @@ Status headerOnly(const std::optional<HeaderTick> &tick)
     if (!tick)
         return success();
     return UpdateWorkorder(tick->workOrderNo, tick->today, true);
+}
+
+// A tick of one line: the header's tick first when it comes with it (the work order's update takes
+// its lock), then the line claimed with its work order's key (OpenWork::claimLine), so that a
+// Delete or a posting, which take the work order first, meets the tick there; then the line
+// (`assignments`, read at `loaded`) and its part lines, used or not as `partsUsed` says, which go
+// with their line.
+Status tickLine(qint64 lineId,
+                const std::optional<HeaderTick> &tick,
+                const QString &assignments,
+                const QVariantList &binds,
+                LoadedVersion loaded,
+                bool partsUsed)
+{
+    return inScope([&]() -> Status {
+        if (Status s = headerOnly(tick); !s)
+            return s;
+        if (Status s = OpenWork::claimLine(lineId); !s)
+            return s;
+        if (Status s = updateLine(lineId, assignments, binds, loaded); !s)
+            return s;
+        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ?, RowVersion = RowVersion + 1 "
+                                  "WHERE ServiceUsedID = ?"),
+                   {partsUsed ? 1 : 0, lineId});
+    });
+}
+
+// The lines of a work order that `condition` picks, as one condition on the lines' table.
+Sql::ListPart linesOf(qint64 workOrderNo, const QString &condition)
+{
+    return {QStringLiteral("WorkOrderNo = ?") + condition, {workOrderNo}};
 }
 
 } // namespace
@@ -234,18 +267,22 @@ UpdateWorkorder(qint64 workOrderNo, const QDate &completed, bool headerOnly, Loa
             return s;
         if (headerOnly)
             return success();
-        const QString lines = done ? QStringLiteral("WorkOrderNo = ? AND Skip = 0")
-                                   : QStringLiteral("WorkOrderNo = ?");
-        if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Completed = ?, RowVersion = "
-                                          "RowVersion + 1 WHERE ") +
-                               lines,
-                           {done ? 1 : 0, workOrderNo});
-            !s)
-            return s;
+        // The work order's update above holds it; its lines are claimed in key order as they
+        // change (a writer of lines of many work orders holds only their keys and then takes the
+        // lines in key order), and their part lines go with them.
+        const QString notSkipped = done ? QStringLiteral(" AND Skip = 0") : QString();
+        const Result<int> lines =
+            Claims::changeInKeyOrder(Claims::Kind::Lines,
+                                     QStringLiteral("Completed = ?, RowVersion = RowVersion + 1"),
+                                     {done ? 1 : 0},
+                                     linesOf(workOrderNo, notSkipped));
+        if (!lines)
+            return lines.error();
         return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ?, RowVersion = RowVersion + 1 "
                                   "WHERE ServiceUsedID IN "
-                                  "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE ") +
-                       lines + QLatin1Char(')'),
+                                  "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE "
+                                  "WorkOrderNo = ?") +
+                       notSkipped + QLatin1Char(')'),
                    {done ? 1 : 0, workOrderNo});
     });
 }
@@ -255,17 +292,8 @@ Status skipLine(qint64 lineId,
                 const std::optional<HeaderTick> &tick,
                 LoadedVersion loaded)
 {
-    return inScope([&]() -> Status {
-        if (Status s = headerOnly(tick); !s)
-            return s;
-        if (Status s = updateLine(
-                lineId, QStringLiteral("Note = ?, Skip = 1, Completed = 0"), {reason}, loaded);
-            !s)
-            return s;
-        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = 0, RowVersion = RowVersion + 1 "
-                                  "WHERE ServiceUsedID = ?"),
-                   {lineId});
-    });
+    return tickLine(
+        lineId, tick, QStringLiteral("Note = ?, Skip = 1, Completed = 0"), {reason}, loaded, false);
 }
 
 Status setLineCompleted(qint64 lineId,
@@ -273,39 +301,36 @@ Status setLineCompleted(qint64 lineId,
                         const std::optional<HeaderTick> &tick,
                         LoadedVersion loaded)
 {
-    return inScope([&]() -> Status {
-        if (Status s = headerOnly(tick); !s)
-            return s;
-        const QString line =
-            completed ? QStringLiteral("Completed = 1, Skip = 0") : QStringLiteral("Completed = 0");
-        if (Status s = updateLine(lineId, line, {}, loaded); !s)
-            return s;
-        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ?, RowVersion = RowVersion + 1 "
-                                  "WHERE ServiceUsedID = ?"),
-                   {completed ? 1 : 0, lineId});
-    });
+    const QString line =
+        completed ? QStringLiteral("Completed = 1, Skip = 0") : QStringLiteral("Completed = 0");
+    return tickLine(lineId, tick, line, {}, loaded, completed);
 }
 
 Status skipAllLines(qint64 workOrderNo, const QString &reason)
 {
     return inScope([&]() -> Status {
-        if (Status s = run(QStringLiteral("UPDATE tblWoServiceUsed SET Skip = 1, Completed = 0, "
-                                          "RowVersion = RowVersion + 1 "
-                                          "WHERE WorkOrderNo = ?"),
-                           {workOrderNo});
+        // The work order first, with the lock Record Work's update of it takes, then its lines in
+        // key order as they change, their part lines going with them: a posting, a Delete or
+        // another change of the work order meets Skip All at the work order.
+        if (Status s = Claims::claim(Claims::Kind::WorkOrders, {workOrderNo}, Claims::Hold::Change);
             !s)
             return s;
-        if (Status s =
-                run(QStringLiteral(
-                        "UPDATE tblWoPartUsed SET Used = 0, RowVersion = RowVersion + 1 WHERE "
-                        "ServiceUsedID IN "
-                        "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE WorkOrderNo = ?)"),
-                    {workOrderNo});
-            !s)
-            return s;
-        return run(QStringLiteral("UPDATE tblWoServiceUsed SET Note = ?, RowVersion = RowVersion + "
-                                  "1 WHERE WorkOrderNo = ?"),
-                   {reason, workOrderNo});
+        const Result<int> skipped = Claims::changeInKeyOrder(
+            Claims::Kind::Lines,
+            QStringLiteral("Skip = 1, Completed = 0, Note = ?, RowVersion = RowVersion + 1"),
+            {reason},
+            linesOf(workOrderNo, {}));
+        if (!skipped)
+            return skipped.error();
+        // No line: a work order without lines is left as it is, one that is gone (posted or
+        // deleted on another workstation) is refused in words to tell.
+        if (skipped.value() == 0)
+            return OpenWork::holdWorkOrder(workOrderNo);
+        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = 0, RowVersion = RowVersion + 1 "
+                                  "WHERE ServiceUsedID IN "
+                                  "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE "
+                                  "WorkOrderNo = ?)"),
+                   {workOrderNo});
     });
 }
 

@@ -92,7 +92,8 @@ Status setLineCompleted(qint64 lineId,
                         const std::optional<HeaderTick> &tick,
                         LoadedVersion loaded = {});
 // Skips every line of a work order (none completed, no part used) with the reason as every
-// line's note, all or nothing.
+// line's note, all or nothing. A work order that is gone (posted or deleted on another
+// workstation) is refused (ManagerSupport::kRecordNotFound) in words to tell.
 Status skipAllLines(qint64 workOrderNo, const QString &reason);
 
 // Stores a note: of a work-order line, or of a unit's attached service (each read at `loaded` as

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/listreads.h"
+#include "core/rowclaims.h"
 #include "records/managersupport.h"
 #include "records/openwork.h"
 #include "workorders/inscope.h"
@@ -181,8 +182,9 @@ Status addWorkorderRecords(const QList<qint64> &equipmentIds)
 Status DeleteServiceRecord(qint64 lineId)
 {
     return inScope([&]() -> Status {
-        // The line is taken first, as a work order's removal takes its work order; its part lines
-        // go before it, as the schema's key requires.
+        // The line is taken first, its work order's key with it, so that a Delete of the work
+        // order meets the removal there; its part lines go before it, as the schema's key
+        // requires.
         if (Status taken = OpenWork::takeLine(lineId); !taken)
             return taken;
         for (const char *sql : {"DELETE FROM tblWoPartUsed WHERE ServiceUsedID = ?",
@@ -224,15 +226,18 @@ Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders)
 {
     if (workOrders.isEmpty())
         return success();
-    // A list of any length (Sql::inList): the work orders printed at once have no bound.
+    // A list of any length (Sql::inList): the work orders printed at once have no bound. They are
+    // claimed in ascending number as they change, as a posting locks its work orders: taken in
+    // the order the update's plan reads them, one could be held while the mark waits for another
+    // that a posting holds, waiting for the first.
     // A batch mark from no copy a person saw: the version is counted up, not tested.
     const Sql::ListPart named =
         Sql::inList(gcnMain.db(), QStringLiteral("WorkorderNo"), workOrders);
-    const Result<int> r = Sql::execute(
-        gcnMain.db(),
-        QStringLiteral("UPDATE tblWorkorder SET Printed = 1, RowVersion = RowVersion + 1 WHERE ") +
-            named.sql,
-        named.binds);
+    const Result<int> r =
+        Claims::changeInKeyOrder(Claims::Kind::WorkOrders,
+                                 QStringLiteral("Printed = 1, RowVersion = RowVersion + 1"),
+                                 {},
+                                 named);
     if (!r)
         return r.error();
     return success();

@@ -42,8 +42,9 @@ Status AddWorkorderRecord(qint64 equipmentId);
 // The unscheduled work orders: one empty work order for each unit, all or none, in one
 // TransactionScope (a savepoint inside a caller's transaction).
 Status addWorkorderRecords(const QList<qint64> &equipmentIds);
-// A service line with its part lines, once it has taken the line (OpenWork::takeLine); one that
-// is gone is refused (kRecordNotFound) in words the screen tells as they are.
+// A service line with its part lines, once it has taken the line with its work order's key
+// (OpenWork::takeLine); one that is gone is refused (kRecordNotFound) in words the screen tells as
+// they are.
 Status DeleteServiceRecord(qint64 lineId);
 // One part line of a service line.
 Status DeletePartRecord(qint64 lineId, const QString &partId);

@@ -569,8 +569,10 @@ void WorkOrderRecordTab::completeEdited(int row, QVariant &value)
 
 // A work order the list still shows that another workstation posted since is told as such, and
 // the list is read again once the cell's change has ended (during Post the posting tells it, and
-// Post reads the list again); any other failure is reported. A write of a line, a part line or a
-// note meets the same: the posting took the line away with its work order.
+// Post reads the list again). A write of a line, a part line or a note meets the same: the posting
+// took the line away with its work order. A work order or line that another workstation deleted
+// or removed since is told in the refusal's words, and the list is read again too; any other
+// failure is reported.
 void WorkOrderRecordTab::reportWorkOrderWrite(qint64 workOrder,
                                               const SqlError &error,
                                               const QString &module,
@@ -578,10 +580,12 @@ void WorkOrderRecordTab::reportWorkOrderWrite(qint64 workOrder,
 {
     if (error.number == ManagerSupport::kRecordNotFound) {
         const Result<bool> posted = WorkOrderPosting::wasPosted(workOrder);
-        if (posted && posted.value()) {
-            if (m_posting)
+        if (posted) {
+            if (posted.value() && m_posting)
                 return;
-            prompter().inform(WorkOrderPosting::postedOnAnotherWorkstation(workOrder),
+            prompter().inform(posted.value()
+                                  ? WorkOrderPosting::postedOnAnotherWorkstation(workOrder)
+                                  : error.description,
                               Prompter::Icon::Information);
             QTimer::singleShot(0, this, &WorkOrderRecordTab::RefreshRecordWorkorder);
             return;
@@ -842,7 +846,8 @@ void WorkOrderRecordTab::skipAllClicked()
         if (!reason || reason->isEmpty())
             return;
         if (Status s = WorkOrderRecording::skipAllLines(workOrder, *reason); !s) {
-            HandleError(kWorkorder, QStringLiteral("cmdSkipAll_Click"), s.error());
+            reportWorkOrderWrite(
+                workOrder, s.error(), kWorkorder, QStringLiteral("cmdSkipAll_Click"));
             return;
         }
     }

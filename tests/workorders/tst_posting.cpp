@@ -1,4 +1,5 @@
 #include "core/clock.h"
+#include "core/rowclaims.h"
 #include "core/statementfault.h"
 #include "core/transaction.h"
 #include "handheld/handheldimport.h"
@@ -1198,6 +1199,320 @@ TEST_F(PostingTest, APartOrServiceAddedDuringARemovalGoesWithItOrIsTold)
                                     : numbers("SELECT count(*) FROM tblWoPartUsed").value(0);
             EXPECT_EQ(left, 0) << "what was added went with what it was added under";
         }
+    }
+}
+
+// What a writer's status comes to in a test's outcome: `done`, or the words it was refused with.
+QString doneOrTold(const Status &s, const char *done)
+{
+    return s ? QLatin1String(done) : s.error().description;
+}
+
+// A writer of a line and Delete of the line's work order at one moment, round after round:
+// Remove Service, and Record Work's tick of one line (completed or skipped, without the header's
+// tick), each change the line and then its part lines, while Delete takes the work order and
+// removes the part lines of all its lines before the lines. Both take the work order first (the
+// line's writer its key, with the line), so they meet there. Either is held after its take until
+// the other waits: the line's writer held goes on and Delete then removes what it left; Delete
+// held goes on and the line's writer is then told that its line no longer exists. Neither is
+// broken off as a deadlock, nothing is reported and no row is left without its parent.
+TEST_F(PostingTest, ALineWriterAndADeleteOfItsWorkOrderMeetAtTheWorkOrder)
+{
+    const struct
+    {
+        const char *name;
+        const char *afterTake; // the writer's first statement after its take
+        std::function<Status(qint64 line)> write;
+    } writers[] = {
+        {"Remove Service",
+         "DELETE FROM tblWoPartUsed",
+         [](qint64 line) {
+             return WorkOrderLines::DeleteServiceRecord(line);
+         }},
+        {"the line's Completed ticked",
+         "UPDATE tblWoPartUsed",
+         [](qint64 line) {
+             return WorkOrderRecording::setLineCompleted(line, true, {});
+         }},
+        {"the line's Skip ticked",
+         "UPDATE tblWoPartUsed",
+         [](qint64 line) {
+             return WorkOrderRecording::skipLine(line, QStringLiteral("Rained off"), {});
+         }},
+    };
+    part("TRACK", "Filter", 10);
+    for (const auto &w : writers) {
+        for (const bool deleteHeld : {false, true}) {
+            for (int round = 1; round <= 20; ++round) {
+                SCOPED_TRACE(QStringLiteral("%1 against Delete, %2 held, round %3")
+                                 .arg(w.name, deleteHeld ? "Delete" : "the writer")
+                                 .arg(round)
+                                 .toStdString());
+                clearWork();
+                const qint64 wo = workOrder();
+                const qint64 written = line(wo, {.completed = 0});
+                partLine(written, {"TRACK", 1, 0});
+                partLine(line(wo, {}), {"TRACK", 2});
+                QTemporaryDir marks;
+                const QString held = marks.filePath("held");
+                const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+                    if ((n == 1) == deleteHeld)
+                        holdUntilAnotherWaits(
+                            QLatin1String(n == 0 ? w.afterTake : "DELETE FROM tblWoPartUsed"),
+                            1,
+                            held);
+                    else
+                        waitFor(held);
+                    return n == 0 ? doneOrTold(w.write(written), "written")
+                                  : doneOrTold(WorkOrderLists::deleteWorkOrder(wo), "deleted");
+                });
+                ASSERT_EQ(outcomes.size(), 2);
+                EXPECT_EQ(outcomes[1].outcome, QStringLiteral("deleted"));
+                if (deleteHeld)
+                    EXPECT_TRUE(outcomes[0].outcome.contains(QLatin1String("no longer exists")))
+                        << outcomes[0].outcome.toStdString();
+                else
+                    EXPECT_EQ(outcomes[0].outcome, QStringLiteral("written"));
+                expectNothingToldOrReported(outcomes);
+                expectNoRowWithoutItsParent();
+                EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0})
+                    << "the work order went with everything under it";
+            }
+        }
+    }
+}
+
+// Skip All and a posting of the same work order at one moment, round after round: Skip All takes
+// the work order with the lock Record Work's update of it takes and then its lines, so a posting,
+// which locks its work orders before their lines, meets it at the work order. Skip All is held
+// after it has skipped the lines until the posting waits: it goes on, and the posting then posts
+// both lines skipped. Neither is broken off, nothing is told or reported, and the end is that of
+// one after the other: a posting that met Skip All only at the completed line would post that
+// line skipped and leave the other, skipped too, behind.
+TEST_F(PostingTest, SkipAllAndAPostingOfItsLinesMeetAtTheWorkOrder)
+{
+    part("TRACK", "Filter", 10);
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        clearWork();
+        RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
+        const qint64 wo = workOrder();
+        const qint64 done = line(wo, {});
+        partLine(done, {"TRACK", 1});
+        const qint64 open = line(wo, {.completed = 0});
+        QTemporaryDir marks;
+        const QString held = marks.filePath("held");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 1) {
+                waitFor(held);
+                return postedOrNot({wo});
+            }
+            holdUntilAnotherWaits(QStringLiteral("UPDATE tblWoPartUsed"), 1, held);
+            return doneOrTold(WorkOrderRecording::skipAllLines(wo, QStringLiteral("Fleet's off")),
+                              "skipped");
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("skipped"));
+        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
+        expectNothingToldOrReported(outcomes);
+        EXPECT_EQ(screenRows(gcnMain,
+                             "SELECT ServiceUsedID, Skip FROM tblWOServiceUsedHistory ORDER BY "
+                             "ServiceUsedID"),
+                  QStringList({QStringLiteral("%1|1").arg(done), QStringLiteral("%1|1").arg(open)}))
+            << "both lines posted skipped";
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed"), QList<qint64>{0});
+        EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{10})
+            << "a skipped line uses no part";
+    }
+}
+
+// The Complete tick of a work order and a writer of its lines in key order at one moment, round
+// after round (the job-number carry and labour repricing hold the lines' work orders by their keys
+// and then take the lines in ascending key order). The tick updates the work order and then claims
+// its lines in key order as it changes them, whatever order the table gives them in: here the
+// higher line stands first in the table and, on the server, the tick's change of it is slowed
+// while the other writer comes. The other writer waits at the lower line; neither is broken off
+// as a deadlock, and both are stored.
+TEST_F(PostingTest, TheCompleteTickAndAWriterOfItsLinesInKeyOrderNeverDeadlock)
+{
+    constexpr qint64 kLower = 900001;
+    constexpr qint64 kHigher = 900002;
+    if (testsOnServer()) {
+        RecordTest::exec(gcnMain,
+                         QStringLiteral("CREATE FUNCTION slow_line_fn() RETURNS trigger LANGUAGE "
+                                        "plpgsql AS $$BEGIN IF NEW.NServiceUsedID = %1 AND "
+                                        "NEW.Completed <> OLD.Completed THEN PERFORM "
+                                        "pg_sleep(0.3); END IF; RETURN NEW; END$$")
+                             .arg(kHigher));
+        RecordTest::exec(gcnMain,
+                         "CREATE TRIGGER slow_line BEFORE UPDATE ON tblWoServiceUsed FOR EACH ROW "
+                         "EXECUTE FUNCTION slow_line_fn()");
+    }
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        clearWork();
+        const qint64 wo = workOrder(QDate());
+        for (const qint64 key : {kHigher, kLower})
+            RecordTest::exec(gcnMain,
+                             "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, "
+                             "EquipmentID, Completed, Skip) VALUES (?, ?, ?, 0, 0)",
+                             {key, wo, kUnit});
+        QTemporaryDir marks;
+        const QString ticking = marks.filePath("ticking");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0) {
+                Sql::setStatementFault([&](const QString &sql, const QVariantList &) {
+                    if (sql.startsWith(QLatin1String("UPDATE tblWoServiceUsed")))
+                        touch(ticking);
+                    return std::optional<SqlError>();
+                });
+                return doneOrTold(WorkOrderRecording::UpdateWorkorder(wo, kCompleted), "ticked");
+            }
+            waitFor(ticking);
+            if (testsOnServer())
+                waitForAnotherSession(QStringLiteral("wait_event = 'PgSleep'"));
+            TransactionScope scope;
+            if (Status s = Claims::claim(Claims::Kind::WorkOrders, {wo}, Claims::Hold::Key); !s)
+                return s.error().description;
+            const Result<int> numbered =
+                Claims::changeInKeyOrder(Claims::Kind::Lines,
+                                         QStringLiteral("JobNo = ?, RowVersion = RowVersion + 1"),
+                                         {9},
+                                         {QStringLiteral("WorkOrderNo = ?"), {wo}});
+            if (!numbered)
+                return numbered.error().description;
+            return doneOrTold(scope.commit(), "numbered");
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("ticked"));
+        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("numbered"));
+        expectNothingToldOrReported(outcomes);
+        EXPECT_EQ(screenRows(gcnMain,
+                             "SELECT NServiceUsedID, Completed, JobNo FROM tblWoServiceUsed ORDER "
+                             "BY NServiceUsedID"),
+                  QStringList({QStringLiteral("%1|1|9").arg(kLower),
+                               QStringLiteral("%1|1|9").arg(kHigher)}));
+    }
+}
+
+// The printed mark of work orders and a posting of the same work orders at one moment, round after
+// round: a posting locks its work orders in ascending number, and the mark claims them in
+// ascending number as it changes them, whatever order the table gives them in: here the higher
+// work order stands first in the table and, on the server, the mark's change of it is slowed while
+// the posting comes. The posting waits at the lower work order; neither is broken off as a
+// deadlock, and both are done.
+TEST_F(PostingTest, ThePrintedMarkAndAPostingOfItsWorkOrdersNeverDeadlock)
+{
+    constexpr qint64 kLower = 800001;
+    constexpr qint64 kHigher = 800002;
+    if (testsOnServer()) {
+        RecordTest::exec(gcnMain,
+                         QStringLiteral("CREATE FUNCTION slow_mark_fn() RETURNS trigger LANGUAGE "
+                                        "plpgsql AS $$BEGIN IF NEW.WorkorderNo = %1 AND "
+                                        "NEW.Printed <> OLD.Printed THEN PERFORM pg_sleep(0.3); "
+                                        "END IF; RETURN NEW; END$$")
+                             .arg(kHigher));
+        RecordTest::exec(gcnMain,
+                         "CREATE TRIGGER slow_mark BEFORE UPDATE ON tblWorkorder FOR EACH ROW "
+                         "EXECUTE FUNCTION slow_mark_fn()");
+    }
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        clearWork();
+        for (const qint64 key : {kHigher, kLower}) {
+            RecordTest::exec(gcnMain,
+                             "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, WoDate, "
+                             "Complete, CompletedDate, Printed) VALUES (?, ?, '2026-03-01', 1, ?, "
+                             "0)",
+                             {key, kUnit, kCompleted});
+            line(key, {});
+        }
+        QTemporaryDir marks;
+        const QString marking = marks.filePath("marking");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0) {
+                Sql::setStatementFault([&](const QString &sql, const QVariantList &) {
+                    if (sql.startsWith(QLatin1String("UPDATE tblWorkorder")))
+                        touch(marking);
+                    return std::optional<SqlError>();
+                });
+                return doneOrTold(WorkOrderLines::UpdatePrintColInWorkOrder({kLower, kHigher}),
+                                  "marked");
+            }
+            waitFor(marking);
+            if (testsOnServer())
+                waitForAnotherSession(QStringLiteral("wait_event = 'PgSleep'"));
+            return postedOrNot({kLower, kHigher});
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("marked"));
+        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
+        expectNothingToldOrReported(outcomes);
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{2});
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0});
+    }
+}
+
+// What a change of open work sends (each statement a round trip to the server), its transaction's
+// statements included: the removals and Record Work's ticks take their work order and line first
+// with one statement at most beyond their writes, and only on the server (SQLite's write
+// transaction holds the whole file). The bounds are what each sent before it took its work order
+// first, and one more on the server.
+TEST_F(PostingTest, TakingTheWorkOrderFirstSendsOneStatementMoreAtMost)
+{
+    const struct
+    {
+        const char *name;
+        std::function<Status(qint64 wo, qint64 line)> write;
+        int before;
+    } actions[] = {
+        {"Remove Service",
+         [](qint64, qint64 line) { return WorkOrderLines::DeleteServiceRecord(line); },
+         5},
+        {"Delete", [](qint64 wo, qint64) { return WorkOrderLists::deleteWorkOrder(wo); }, 6},
+        {"a line's Completed ticked",
+         [](qint64, qint64 line) { return WorkOrderRecording::setLineCompleted(line, true, {}); },
+         4},
+        {"a line's Completed ticked with the header's",
+         [](qint64 wo, qint64 line) {
+             return WorkOrderRecording::setLineCompleted(
+                 line, true, WorkOrderRecording::HeaderTick{wo, kCompleted});
+         },
+         7},
+        {"a line's Skip ticked",
+         [](qint64, qint64 line) {
+             return WorkOrderRecording::skipLine(line, QStringLiteral("Rained off"), {});
+         },
+         4},
+        {"the work order's Complete ticked",
+         [](qint64 wo, qint64) { return WorkOrderRecording::UpdateWorkorder(wo, kCompleted); },
+         5},
+        {"Skip All",
+         [](qint64 wo, qint64) {
+             return WorkOrderRecording::skipAllLines(wo, QStringLiteral("Fleet's off"));
+         },
+         5},
+    };
+    part("TRACK", "Filter", 10);
+    for (const auto &a : actions) {
+        SCOPED_TRACE(a.name);
+        clearWork();
+        const qint64 wo = workOrder(QDate());
+        const qint64 open = line(wo, {.completed = 0});
+        partLine(open, {"TRACK", 1, 0});
+        partLine(line(wo, {}), {"TRACK", 2});
+        QStringList sent;
+        Sql::setStatementFault(
+            [&](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
+                sent << sql.simplified();
+                return std::nullopt;
+            });
+        const Status written = a.write(wo, open);
+        Sql::setStatementFault({});
+        ASSERT_TRUE(written) << written.error().description.toStdString();
+        EXPECT_LE(sent.size(), testsOnServer() ? a.before + 1 : a.before)
+            << sent.join('\n').toStdString();
+        RecordProperty(a.name, int(sent.size()));
     }
 }
 

@@ -705,6 +705,44 @@ TEST_F(RecordTab, TickingAWorkOrderPostedElsewhereTellsSoAndRefreshes)
     EXPECT_EQ(orders->rowCount(), 0);
 }
 
+// Another workstation removes line 71 (Remove Service), then deletes work order 7, while this one
+// lists them: ticking the line's Completed, and then Skip All of the work order, tell in the
+// refusal's words that it no longer exists (no error report), write nothing, and read the list
+// again.
+TEST_F(RecordTab, AChangeOfALineOrWorkOrderRemovedElsewhereIsToldAndRefreshes)
+{
+    auto w = open();
+    DataGrid *orders = grid(w.get(), "grdRecordWo");
+    DataGrid *lines = grid(w.get(), "grdRecordService");
+    clickComplete(orders, 7);
+    exec(gcnMain, "DELETE FROM tblWoPartUsed WHERE ServiceUsedID = 71");
+    exec(gcnMain, "DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = 71");
+    const QStringList removed = rows();
+    prompts().clear();
+    click(lines, rowOf(lines, "NServiceUsedID", 71), "Completed");
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"The record no longer exists; it may have been deleted."});
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    EXPECT_EQ(rows(), removed);
+    QTRY_COMPARE(rowOf(lines, "NServiceUsedID", 71), -1);
+
+    orders->selectRow(rowOf(orders, "WorkOrderNo", 7));
+    auto *skipAll = w->findChild<QPushButton *>("cmdSkipAll");
+    ASSERT_TRUE(skipAll->isEnabled());
+    exec(gcnMain, "DELETE FROM tblWoPartUsed");
+    exec(gcnMain, "DELETE FROM tblWoServiceUsed");
+    exec(gcnMain, "DELETE FROM tblWorkorder WHERE WorkorderNo = 7");
+    prompts().clear();
+    prompts().queueText(QStringLiteral("Fleet's off"));
+    skipAll->click();
+    EXPECT_EQ(prompts().texts(),
+              QStringList({"Please mention the reason for Skipping the Services",
+                           "Work order 7 no longer exists; it may have been deleted on another "
+                           "workstation."}));
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    QTRY_COMPARE(rowOf(orders, "WorkOrderNo", 7), -1);
+}
+
 // Two workstations post work order 8 at once. Here it was ticked Complete today, and Post asks
 // for today's date, so storing the date writes nothing that would meet the work order gone; the
 // posting finds it posted by the other workstation and tells so once. The list is read again
