@@ -4,11 +4,13 @@
 #include "core/transaction.h"
 #include "handheld/handheldimport.h"
 #include "parts/receiving.h"
+#include "records/clsequipmentmanager.h"
 #include "reportfilters/rollforward.h"
 #include "reports/pagemodel.h"
 #include "reports/reportengine.h"
 #include "reports/reportpainter.h"
 #include "reports/reportprocedures.h"
+#include "services/duereadings.h"
 #include "support/reportcolumns.h"
 #include "support/scriptedprompter.h"
 #include "support/workstations.h"
@@ -1589,6 +1591,126 @@ TEST_F(PostingTest, AGenerationAndAnotherWriterOfItsUnitsNeverDeadlock)
             EXPECT_EQ(outcomes[1].outcome, QStringLiteral("stored"));
             expectNothingToldOrReported(outcomes);
         }
+    }
+}
+
+// A batch of readings typed for several units and a return file's readings of the same units at
+// one moment: each reading dates its unit's meter services that have no date. The batch takes
+// every unit's services before its first reading, in key order, as the import does: held after
+// its first service's date until the import waits, the batch goes on, and neither is broken off
+// as a deadlock, round after round (the batch's grid lists its units last first, and without the
+// claim it dated them unit by unit in that order). Each unit ends with both readings.
+TEST_F(PostingTest, ABatchOfReadingsAndAReturnFilesReadingsNeverDeadlock)
+{
+    const QList<qint64> units{2001, 2002, 2003};
+    for (const qint64 u : units)
+        unit(u, QStringLiteral("U-%1").arg(u));
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        RecordTest::exec(gcnMain, "DELETE FROM tblServiceUsed");
+        RecordTest::exec(gcnMain, "DELETE FROM tblEquipmentCount");
+        // Two undated meter services a unit, due by their kilometres, the first unit's first.
+        for (const qint64 u : units) {
+            for (int n = 0; n < 2; ++n)
+                RecordTest::exec(gcnMain,
+                                 "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, Name, "
+                                 "Period, EInterval, RenewalOn, NextScheduledCount) VALUES (?, ?, "
+                                 "'Greasing', 'K', 250, 'W', 1400)",
+                                 {10 * u + n, u});
+            RecordTest::exec(gcnMain,
+                             "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, "
+                             "CountValue) VALUES (?, '2026-03-10', 'Kilometers', 1500)",
+                             {u});
+        }
+        QTemporaryDir marks;
+        const QString held = marks.filePath("held");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0) {
+                holdUntilAnotherWaits(QStringLiteral("UPDATE tblServiceUsed"), 2, held);
+                QList<BatchReading> batch;
+                for (auto u = units.crbegin(); u != units.crend(); ++u)
+                    batch.append({qint32(*u), QStringLiteral("Hours"), 500});
+                const Result<QList<int>> stored = storeBatchReadings(batch, QDate(2026, 3, 14));
+                return stored ? QStringLiteral("stored") : stored.error().description;
+            }
+            waitFor(held);
+            QList<std::pair<QString, QStringList>> records;
+            for (const qint64 u : units)
+                records.append({QStringLiteral("CountReading"),
+                                {QString::number(u),
+                                 QStringLiteral("3/15/2026"),
+                                 QStringLiteral("Hours"),
+                                 QString::number(600 + round)}});
+            putReturnFile(records, QStringLiteral("Count%1.xml").arg(round));
+            return HandheldImport::Importdata() ? QStringLiteral("stored")
+                                                : QStringLiteral("not imported");
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("stored"));
+        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("stored"));
+        expectNothingToldOrReported(outcomes);
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblEquipmentCount WHERE CountType = 'Hours'"),
+                  QList<qint64>{6});
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblServiceUsed WHERE NextScheduledDate IS NULL"),
+                  QList<qint64>{0});
+    }
+}
+
+// A unit deleted while a return file stores a reading of it (which dates the unit's meter
+// services) and moves it to another crew: the deletion takes the unit's services before the unit,
+// as the import does (services, then units). Held once it holds them until the import waits, the
+// deletion goes on and the import, finding the unit gone, is told so and imports nothing; neither
+// is broken off as a deadlock, round after round (the deletion took the unit first, and the
+// import then waited for it while holding the services the deletion wanted).
+TEST_F(PostingTest, AUnitDeletedWhileAReturnFileChangesItNeverDeadlocks)
+{
+    constexpr qint64 kGone = 2001;
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        unit(kGone, QStringLiteral("U-%1").arg(kGone), crewKey(1));
+        for (int n = 0; n < 2; ++n)
+            RecordTest::exec(gcnMain,
+                             "INSERT INTO tblServiceUsed (EquipmentID, Name, Period, EInterval, "
+                             "RenewalOn, NextScheduledCount) VALUES (?, 'Greasing', 'K', 250, "
+                             "'W', 1400)",
+                             {kGone});
+        QTemporaryDir marks;
+        const QString held = marks.filePath("held");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0) {
+                holdUntilAnotherWaits(
+                    QStringLiteral("DELETE FROM tblEquipmentDepreciation"), 1, held);
+                clsEquipment_Manager units;
+                return units.DeleteRecord(qint32(kGone)) ? QStringLiteral("deleted")
+                                                         : QStringLiteral("not deleted");
+            }
+            waitFor(held);
+            putReturnFile({{QStringLiteral("CountReading"),
+                            {QString::number(kGone),
+                             QStringLiteral("3/15/2026"),
+                             QStringLiteral("Hours"),
+                             QString::number(600 + round)}}},
+                          QStringLiteral("Count%1.xml").arg(round));
+            putReturnFile({crewRecord(kGone, crewKey(2), QStringLiteral("Round %1").arg(round))},
+                          QStringLiteral("Sy%1.xml").arg(round));
+            // Told the unit is gone, the file is offered to be set aside: it stays.
+            static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::No);
+            return HandheldImport::Importdata() ? QStringLiteral("imported")
+                                                : QStringLiteral("not imported");
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("deleted"));
+        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("not imported"));
+        for (const Workstation &w : outcomes) {
+            EXPECT_FALSE(w.failed);
+            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+            EXPECT_TRUE(w.told.filter("Another workstation").isEmpty())
+                << w.told.join('\n').toStdString();
+        }
+        EXPECT_FALSE(outcomes[1].told.isEmpty()) << "the import tells why it imported nothing";
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblServiceUsed"), QList<qint64>{0});
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblEquipmentCount"), QList<qint64>{0});
+        QDir(HandheldImport::importFolder()).removeRecursively();
     }
 }
 
