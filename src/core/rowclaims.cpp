@@ -77,11 +77,10 @@ Result<int> changeInKeyOrder(Kind kind,
     const QSqlDatabase db = gcnMain.db();
     const KindTable t = tableOf(kind);
     if (!Sql::isServer(db))
-        return Sql::execute(
-            db,
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                .arg(QLatin1String(t.table), assignments, where.sql),
-            values + where.binds);
+        return Sql::execute(db,
+                            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                .arg(QLatin1String(t.table), assignments, where.sql),
+                            values + where.binds);
     // The subquery's rows are locked in its order before the update writes them: read first by a
     // hash of the update's plan, or one by one ahead of a loop over them.
     return Sql::execute(db,
@@ -92,6 +91,24 @@ Result<int> changeInKeyOrder(Kind kind,
                                  claimed(kind, where.sql, Hold::Change),
                                  QLatin1String(t.key)),
                         values + where.binds);
+}
+
+Status changeLinesAndServices(const QString &assignments,
+                              const QVariantList &values,
+                              const Sql::ListPart &where)
+{
+    const Sql::ListPart theirWorkOrders{
+        QStringLiteral("WorkorderNo IN (SELECT WorkOrderNo FROM tblWoServiceUsed WHERE ") +
+            where.sql + QLatin1Char(')'),
+        where.binds};
+    if (Status held = claim(Kind::WorkOrders, theirWorkOrders, Hold::Key); !held)
+        return held;
+    for (const Kind kind : {Kind::Lines, Kind::Services}) {
+        if (const Result<int> changed = changeInKeyOrder(kind, assignments, values, where);
+            !changed)
+            return changed.error();
+    }
+    return success();
 }
 
 } // namespace Claims
