@@ -2003,6 +2003,22 @@ TEST_F(PostingTest, APostingSendsAStatementPerKindOfRow)
         sent.filter(QRegularExpression(QStringLiteral("^(INSERT|UPDATE|DELETE)")));
     EXPECT_EQ(QSet<QString>(writes.cbegin(), writes.cend()).size(), writes.size())
         << "no write ran twice";
+    // On the server the services moved on and dated again are claimed in one statement, after
+    // the part lines' claim and before the first write of a service: 25 statements there, 24 on
+    // SQLite, whose write transaction holds them already.
+    const auto first = [&](const char *statement) {
+        return sent.indexOf(QRegularExpression(QLatin1String(statement)));
+    };
+    const char *servicesClaim =
+        "SELECT ServiceUsedID FROM tblServiceUsed WHERE .* FOR NO KEY UPDATE";
+    EXPECT_EQ(sent.filter(QRegularExpression(QLatin1String(servicesClaim))).size(),
+              testsOnServer() ? 1 : 0);
+    if (testsOnServer()) {
+        const qsizetype partLinesClaim = first("SELECT .* FOR UPDATE OF p");
+        ASSERT_GE(partLinesClaim, 0);
+        EXPECT_GT(first(servicesClaim), partLinesClaim);
+        EXPECT_LT(first(servicesClaim), first("UPDATE tblServiceUsed .*"));
+    }
     EXPECT_LE(sent.size(), 30) << sent.join('\n').toStdString();
     RecordProperty("statements", int(sent.size()));
 }
