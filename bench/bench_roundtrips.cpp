@@ -18,7 +18,9 @@
 #include "core/transaction.h"
 #include "parts/partselection.h"
 #include "parts/receiving.h"
+#include "records/clsservicesmanager.h"
 #include "reportfilters/rollforward.h"
+#include "schedules/servicehelpers.h"
 #include "workorders/crewfilter.h"
 #include "workorders/generation.h"
 #include "workorders/posting.h"
@@ -612,6 +614,62 @@ void BM_RollForwardTenUnits(benchmark::State &state)
     });
 }
 BENCHMARK(BM_RollForwardTenUnits)
+    ->Arg(0)
+    ->Arg(5000)
+    ->ArgName("latency_us")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// The value of the first row of a read over the fleet's open lines.
+qint64 mostUsed(const char *column)
+{
+    return Sql::selectValue(gcnMain.db(),
+                            QStringLiteral("SELECT %1 FROM tblWoServiceUsed GROUP BY %1 ORDER BY "
+                                           "count(*) DESC, %1 LIMIT 1")
+                                .arg(QLatin1String(column)))
+        .valueOr({})
+        .toLongLong();
+}
+
+// The job-number carry of the service screen's save: every open line and unit's copy of the
+// library service on the most open lines.
+void BM_CarryJobNumber(benchmark::State &state)
+{
+    g_relay->setLatency({});
+    const auto service = qint32(mostUsed("ServiceID"));
+    runUndone(state, "carry", [&] {
+        return clsServicesManager().UpdateJobNoForAllService(service, 99999)
+                   ? success()
+                   : Status(SqlError{0, QStringLiteral("the carry failed")});
+    });
+    state.counters["lines"] =
+        double(Sql::selectValue(
+                   gcnMain.db(),
+                   QStringLiteral("SELECT count(*) FROM tblWoServiceUsed WHERE ServiceID = ?"),
+                   {service})
+                   .valueOr(0)
+                   .toInt());
+}
+BENCHMARK(BM_CarryJobNumber)
+    ->Arg(0)
+    ->Arg(5000)
+    ->ArgName("latency_us")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Labour repricing of an employee's save: every open line and attached service of the crew on the
+// most open lines.
+void BM_RepriceCrew(benchmark::State &state)
+{
+    g_relay->setLatency({});
+    const auto crew = qint32(mostUsed("CrewID"));
+    runUndone(state, "repricing", [&] {
+        return ChangeServiceLabourEstimate({crew})
+                   ? success()
+                   : Status(SqlError{0, QStringLiteral("the repricing failed")});
+    });
+}
+BENCHMARK(BM_RepriceCrew)
     ->Arg(0)
     ->Arg(5000)
     ->ArgName("latency_us")
