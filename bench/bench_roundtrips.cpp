@@ -623,6 +623,62 @@ BENCHMARK(BM_RollForwardTenUnits)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// The value of the first row of a read over the fleet's open lines.
+qint64 mostUsed(const char *column)
+{
+    return Sql::selectValue(gcnMain.db(),
+                            QStringLiteral("SELECT %1 FROM tblWoServiceUsed GROUP BY %1 ORDER BY "
+                                           "count(*) DESC, %1 LIMIT 1")
+                                .arg(QLatin1String(column)))
+        .valueOr({})
+        .toLongLong();
+}
+
+// The job-number carry of the service screen's save: every open line and unit's copy of the
+// library service on the most open lines.
+void BM_CarryJobNumber(benchmark::State &state)
+{
+    g_relay->setLatency({});
+    const auto service = qint32(mostUsed("ServiceID"));
+    runUndone(state, "carry", [&] {
+        return clsServicesManager().UpdateJobNoForAllService(service, 99999)
+                   ? success()
+                   : Status(SqlError{0, QStringLiteral("the carry failed")});
+    });
+    state.counters["lines"] =
+        double(Sql::selectValue(
+                   gcnMain.db(),
+                   QStringLiteral("SELECT count(*) FROM tblWoServiceUsed WHERE ServiceID = ?"),
+                   {service})
+                   .valueOr(0)
+                   .toInt());
+}
+BENCHMARK(BM_CarryJobNumber)
+    ->Arg(0)
+    ->Arg(5000)
+    ->ArgName("latency_us")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Labour repricing of an employee's save: every open line and attached service of the crew on the
+// most open lines.
+void BM_RepriceCrew(benchmark::State &state)
+{
+    g_relay->setLatency({});
+    const auto crew = qint32(mostUsed("CrewID"));
+    runUndone(state, "repricing", [&] {
+        return ChangeServiceLabourEstimate({crew})
+                   ? success()
+                   : Status(SqlError{0, QStringLiteral("the repricing failed")});
+    });
+}
+BENCHMARK(BM_RepriceCrew)
+    ->Arg(0)
+    ->Arg(5000)
+    ->ArgName("latency_us")
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 // Receives one of each of the first parts (2 or 50 of them) in one booking.
 void BM_ReceiveParts(benchmark::State &state)
 {
@@ -669,12 +725,6 @@ QList<Writer> writers()
     const QVariantList line = lineWithParts();
     const qint64 workOrder = line.at(0).toLongLong();
     const qint64 lineId = line.at(1).toLongLong();
-    const qint64 libraryService = firstValue(
-        QStringLiteral("SELECT MIN(l.ServiceID) FROM tblWoServiceUsed AS l JOIN tblServices AS s "
-                       "ON s.ServiceID = l.ServiceID"));
-    const qint64 jobNo = firstValue(QStringLiteral("SELECT MAX(JobNo) + 1 FROM tblServices"));
-    const qint64 crew =
-        firstValue(QStringLiteral("SELECT MIN(CrewID) FROM tblWoServiceUsed WHERE CrewID <> 0"));
     const RowSet units = Sql::select(gcnMain.db(),
                                      QStringLiteral("SELECT EquipmentID FROM tblEquipment WHERE "
                                                     "EquipmentID IN (SELECT EquipmentID FROM "
@@ -708,17 +758,6 @@ QList<Writer> writers()
          [=] {
              return WorkOrderRecording::skipAllLines(workOrder, "Rain");
          }},
-        {"carry a job number",
-         [=] {
-             clsServicesManager manager;
-             return succeeded(
-                 manager.UpdateJobNoForAllService(qint32(libraryService), qint32(jobNo)),
-                 "the carry failed");
-         }},
-        {"reprice a crew's labour",
-         [=] {
-             return succeeded(ChangeServiceLabourEstimate(qint32(crew)), "the repricing failed");
-         }},
         {"store 10 units' readings",
          [=] {
              const Result<QList<int>> stored = storeBatchReadings(readings, today);
@@ -746,7 +785,7 @@ void BM_Writer(benchmark::State &state)
     Clock::set({});
 }
 BENCHMARK(BM_Writer)
-    ->ArgsProduct({{0, 5000}, {0, 1, 2, 3, 4, 5, 6, 7}})
+    ->ArgsProduct({{0, 5000}, {0, 1, 2, 3, 4, 5}})
     ->ArgNames({"latency_us", "writer"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

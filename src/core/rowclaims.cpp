@@ -100,4 +100,22 @@ QString lockClause(Hold hold, const QString &table)
     return QLatin1Char(' ') + lockOf(hold) + QStringLiteral(" OF ") + table;
 }
 
+Status changeLinesAndServices(const QString &assignments,
+                              const QVariantList &values,
+                              const Sql::ListPart &where)
+{
+    const Sql::ListPart theirWorkOrders{
+        QStringLiteral("WorkorderNo IN (SELECT WorkOrderNo FROM tblWoServiceUsed WHERE ") +
+            where.sql + QLatin1Char(')'),
+        where.binds};
+    if (Status held = claim(Kind::WorkOrders, theirWorkOrders, Hold::Key); !held)
+        return held;
+    for (const Kind kind : {Kind::Lines, Kind::Services}) {
+        if (const Result<int> changed = changeInKeyOrder(kind, assignments, values, where);
+            !changed)
+            return changed.error();
+    }
+    return success();
+}
+
 } // namespace Claims

@@ -59,4 +59,14 @@ Result<int> changeInKeyOrder(Kind kind,
 // them in the one order, since the server locks the rows of a result row in that order.
 QString lockClause(Hold hold, const QString &table);
 
+// Changes the open work-order lines and the units' services that `where` picks, a condition on
+// columns both tables have by the same names (a library service, a crew), with the same
+// `assignments` over `values`: a writer of every line and service of a library service or of a
+// crew. The lines' work orders are held first (Hold::Key), so that a posting or a Delete of one
+// meets this writer there before either holds a line; then the lines, then the services, each
+// changed in ascending key order (changeInKeyOrder). On SQLite the two updates alone.
+Status changeLinesAndServices(const QString &assignments,
+                              const QVariantList &values,
+                              const Sql::ListPart &where);
+
 } // namespace Claims

@@ -186,12 +186,13 @@ EmployeeWriter::saveInOneTransaction(const clsEmployee &e, RecordMode mode, bool
 }
 
 // The crew's services are costed with the average labour cost of its employees: the crew the
-// employee is in now and the one it left both change.
+// employee is in now and the one it left both change, in one change.
 bool EmployeeWriter::recomputeLabourEstimates(qint32 crew, qint32 leftCrew)
 {
-    if (!ChangeServiceLabourEstimate(crew))
-        return false;
-    return leftCrew == 0 || leftCrew == crew || ChangeServiceLabourEstimate(leftCrew);
+    QList<qint32> crews{crew};
+    if (leftCrew != 0 && leftCrew != crew)
+        crews << leftCrew;
+    return ChangeServiceLabourEstimate(crews);
 }
 
 bool EmployeeWriter::DeleteRecord(const QVariant &key)

@@ -1,6 +1,7 @@
 #include "records/clsservicesmanager.h"
 
 #include "core/clock.h"
+#include "core/rowclaims.h"
 #include "core/tableaccess.h"
 #include "records/managersupport.h"
 #include "schedules/nextscheduleddate.h"
@@ -334,20 +335,13 @@ RowSet clsServicesManager::GetCostCenterInfo()
 
 bool clsServicesManager::UpdateJobNoForAllService(qint32 ServiceID, qint32 JobNo)
 {
-    // The lines before the services, in the order every writer takes them (a posting holds its
-    // lines and then moves their services on).
+    // Every open line and unit's copy of the library service, in the order every writer takes
+    // them: the lines' work orders, the lines, the services.
     Status s = inTransaction([&]() -> Status {
-        const QSqlDatabase db = gcnMain.db();
-        Status st = executeAny(db,
-                               QStringLiteral("UPDATE tblWoServiceUsed SET JobNo = ?, "
-                                              "RowVersion = RowVersion + 1 WHERE ServiceID = ?"),
-                               {JobNo, ServiceID});
-        if (!st)
-            return st;
-        return executeAny(db,
-                          QStringLiteral("UPDATE tblServiceUsed SET JobNo = ?, "
-                                         "RowVersion = RowVersion + 1 WHERE ServiceID = ?"),
-                          {JobNo, ServiceID});
+        return Claims::changeLinesAndServices(
+            QStringLiteral("JobNo = ?, RowVersion = RowVersion + 1"),
+            {JobNo},
+            {QStringLiteral("ServiceID = ?"), {ServiceID}});
     });
     if (!s)
         report(QStringLiteral("Services"), QStringLiteral("UpdateJobNoForAllService"), s.error());

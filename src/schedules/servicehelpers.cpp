@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/errorhandler.h"
+#include "core/rowclaims.h"
 #include "core/transaction.h"
 #include "schedules/schedulerule.h"
 
@@ -139,30 +140,33 @@ bool ChangeCrew(qint32 equipmentId, const QString &crewNumber, const QString &cr
     return true;
 }
 
-bool ChangeServiceLabourEstimate(qint32 crewId)
+bool ChangeServiceLabourEstimate(const QList<qint32> &crewIds)
 {
     const QString procedure = QStringLiteral("ChangeServiceLabourEstimate");
-    // A rate that cannot be read must not turn every estimate of the crew into 0.
-    auto rate = crewLaborCost(crewId);
-    if (!rate) {
-        HandleError(kGeneralFunction, procedure, rate.error());
-        return false;
+    // Each crew's lines and services at its own rate, all in one change: the rows of every crew
+    // are taken together, kind by kind, in the one order of every writer.
+    QString rateOfCrew = QStringLiteral("CASE CrewID");
+    QVariantList rates;
+    QList<qint64> crews;
+    for (const qint32 crewId : crewIds) {
+        // A rate that cannot be read must not turn every estimate of the crew into 0.
+        auto rate = crewLaborCost(crewId);
+        if (!rate) {
+            HandleError(kGeneralFunction, procedure, rate.error());
+            return false;
+        }
+        rateOfCrew += QStringLiteral(" WHEN ? THEN ?");
+        rates << crewId << rate.value();
+        crews << crewId;
     }
     TransactionScope scope;
     Status s = scope.started();
-    // The lines before the services, in the order every writer takes them (a posting holds its
-    // lines and then moves their services on).
-    for (const char *table : {"tblWoServiceUsed", "tblServiceUsed"}) {
-        if (!s.ok())
-            break;
-        auto r = Sql::execute(gcnMain.db(),
-                              QStringLiteral("UPDATE %1 SET CostEstimate = (LaborEstimate * ?), "
-                                             "RowVersion = RowVersion + 1 WHERE CrewID = ?")
-                                  .arg(QLatin1String(table)),
-                              {rate.value(), crewId});
-        if (!r)
-            s = r.error();
-    }
+    if (s.ok())
+        s = Claims::changeLinesAndServices(
+            QStringLiteral("CostEstimate = (LaborEstimate * %1 END), RowVersion = RowVersion + 1")
+                .arg(rateOfCrew),
+            rates,
+            Sql::inList(gcnMain.db(), QStringLiteral("CrewID"), crews));
     if (s.ok())
         s = scope.commit();
     if (!s.ok()) {

@@ -3,12 +3,13 @@
 #include "core/result.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <optional>
 
 // Meter readings, crew history and labour costs of attached services, all through gcnMain so
 // that they take part in the caller's data transaction. None opens a transaction of its own
-// except ChangeServiceLabourEstimate, whose two updates stand or fall together.
+// except ChangeServiceLabourEstimate, whose updates stand or fall together.
 
 // One meter reading of a unit.
 struct MeterReading
@@ -39,6 +40,8 @@ double SetLaborCost(qint32 crewId);
 // crew. The unit's own crew column is the caller's.
 bool ChangeCrew(qint32 equipmentId, const QString &crewNumber, const QString &crewDescription);
 
-// Sets the labour cost estimate of the crew's attached services and open work-order lines to
-// their budgeted hours times the crew's labour cost. Posted history keeps its estimates.
-bool ChangeServiceLabourEstimate(qint32 crewId);
+// Sets the labour cost estimate of the crews' attached services and open work-order lines to
+// their budgeted hours times their crew's labour cost, every crew in one change (the lines' work
+// orders, the lines, the services, each kind in key order: Claims::changeLinesAndServices). Posted
+// history keeps its estimates.
+bool ChangeServiceLabourEstimate(const QList<qint32> &crewIds);

@@ -1,5 +1,6 @@
 #include "workorders/postinginternal.h"
 
+#include "core/rowclaims.h"
 #include "records/claims.h"
 #include "records/clspart.h"
 
@@ -201,6 +202,13 @@ Result<QList<qint64>> postLines(const QList<Claimed> &claimed, NextDateAnswers &
     const Result<QList<QVariantList>> parts = claimParts(lines);
     if (!parts)
         return parts.error();
+    // The services the lines move on and date again, claimed in key order after the part lines
+    // and before any is written: the updates over their values lock them in their plan's order,
+    // which for hundreds of lines is the order the services lie in the table.
+    if (Status s = Claims::claim(
+            Claims::Kind::Services, effects.value().services.keys(), Claims::Hold::Change);
+        !s)
+        return s.error();
     if (Status s = changeEach(kHistoryRows, lines); !s)
         return s.error();
     if (Status s = writeServiceChanges(effects.value()); !s)

@@ -147,7 +147,7 @@ TEST_F(ServiceHelpersTest, LabourEstimatesFollowTheCrewRate)
          "CostEstimate) VALUES (3, ?, 4, 1)",
          {north});
 
-    EXPECT_TRUE(ChangeServiceLabourEstimate(north));
+    EXPECT_TRUE(ChangeServiceLabourEstimate({north}));
     EXPECT_DOUBLE_EQ(value("SELECT CostEstimate FROM tblServiceUsed WHERE ServiceUsedID = 1"),
                      2.5 * 16.67);
     EXPECT_DOUBLE_EQ(value("SELECT CostEstimate FROM tblWoServiceUsed"), 4 * 16.67);
@@ -158,7 +158,7 @@ TEST_F(ServiceHelpersTest, LabourEstimatesFollowTheCrewRate)
     {
         TransactionScope scope;
         exec(gcnMain, "UPDATE tblEmployee SET LaborCost = 50 WHERE EmployeeID = 'E3'");
-        EXPECT_TRUE(ChangeServiceLabourEstimate(north));
+        EXPECT_TRUE(ChangeServiceLabourEstimate({north}));
         EXPECT_DOUBLE_EQ(value("SELECT CostEstimate FROM tblServiceUsed WHERE ServiceUsedID = 1"),
                          2.5 * 33.33);
     }
@@ -182,7 +182,7 @@ TEST_F(ServiceHelpersTest, AFailedRateOrUpdateLeavesEveryEstimate)
 
     // The services' update fails after the lines' update has run: both stay as they were.
     TestSql::refuse(gcnMain, "refuse", "UPDATE", "tblServiceUsed");
-    EXPECT_FALSE(ChangeServiceLabourEstimate(north));
+    EXPECT_FALSE(ChangeServiceLabourEstimate({north}));
     EXPECT_DOUBLE_EQ(value("SELECT CostEstimate FROM tblWoServiceUsed"), 7);
     ASSERT_EQ(errors().size(), 1);
     EXPECT_EQ(errors()[0].procedure, "ChangeServiceLabourEstimate");
@@ -190,7 +190,7 @@ TEST_F(ServiceHelpersTest, AFailedRateOrUpdateLeavesEveryEstimate)
     // A rate that cannot be read is no rate of 0.
     TestSql::allow(gcnMain, "refuse", "tblServiceUsed");
     exec(gcnMain, "ALTER TABLE tblEmployee RENAME TO tblEmployeeGone");
-    EXPECT_FALSE(ChangeServiceLabourEstimate(north));
+    EXPECT_FALSE(ChangeServiceLabourEstimate({north}));
     EXPECT_DOUBLE_EQ(value("SELECT CostEstimate FROM tblServiceUsed"), 7);
     EXPECT_DOUBLE_EQ(value("SELECT CostEstimate FROM tblWoServiceUsed"), 7);
     EXPECT_EQ(errors().size(), 2);

@@ -3,8 +3,10 @@
 #include "core/statementfault.h"
 #include "core/transaction.h"
 #include "handheld/handheldimport.h"
+#include "masterdata/employeerecords.h"
 #include "parts/receiving.h"
 #include "records/clsequipmentmanager.h"
+#include "records/clsservicesmanager.h"
 #include "reportfilters/rollforward.h"
 #include "reports/pagemodel.h"
 #include "reports/reportengine.h"
@@ -1770,6 +1772,257 @@ TEST_F(PostingTest, AReturnFilesReadingAndAPostingNeverDeadlock)
               QList<qint64>{1});
 }
 
+namespace {
+
+// On the server, a change of a row of `table` that meets `condition` (over OLD and NEW) waits, its
+// row locked, until another session of the test's database waits for a lock (at most 5 seconds):
+// a statement that changes many rows is held in the middle of them, where another writer's order
+// bites. (The sessions are read afresh each time: a transaction keeps its first read of them.)
+void holdChangeUntilAnotherWaits(const char *table, const QString &condition)
+{
+    RecordTest::exec(
+        gcnMain,
+        QStringLiteral(
+            "CREATE FUNCTION hold_change_fn() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN IF %1 "
+            "THEN FOR i IN 1..500 LOOP PERFORM pg_stat_clear_snapshot(); EXIT WHEN EXISTS "
+            "(SELECT 1 FROM pg_stat_activity WHERE datname = current_database() AND "
+            "wait_event_type = 'Lock'); PERFORM pg_sleep(0.01); END LOOP; END IF; RETURN NEW; "
+            "END$$")
+            .arg(condition));
+    RecordTest::exec(gcnMain,
+                     QStringLiteral("CREATE TRIGGER hold_change BEFORE UPDATE ON %1 FOR EACH ROW "
+                                    "EXECUTE FUNCTION hold_change_fn()")
+                         .arg(QLatin1String(table)));
+}
+
+// Once held before a statement whose text starts with `step`: makes the file `held`.
+void touchBefore(const QString &step, const QString &held)
+{
+    auto once = std::make_shared<bool>(false);
+    Sql::setStatementFault(
+        [=](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
+            if (!*once && sql.startsWith(step)) {
+                *once = true;
+                touch(held);
+            }
+            return std::nullopt;
+        });
+}
+
+// The other workstation, once `held` exists: on the server, once the change held by
+// holdChangeUntilAnotherWaits waits in the middle of its rows.
+void waitForTheHeldChange(const QString &held)
+{
+    waitFor(held);
+    if (testsOnServer())
+        waitForAnotherSession(QStringLiteral("wait_event = 'PgSleep'"));
+}
+
+// The employee's save on the employee screen with `value` typed into `field`, the question
+// whether to recompute the labour estimates answered Yes: "stored" or "not stored".
+QString saveEmployee(const QString &number, const char *field, const QString &value)
+{
+    RecordMachine shown(RecordMachine::Variant::Form, std::make_unique<EmployeeSource>());
+    shown.RefreshRecordSet(number);
+    RecordValues typed = shown.values();
+    typed[QLatin1String(field)] = value;
+    EmployeeWriter writer;
+    writer.setShownValues(shown.values());
+    writer.setLoadedVersion(shown.storedValue(QStringLiteral("RowVersion")).toLongLong());
+    const std::optional<RecordCheck> question = writer.validate(RecordMode::Modify, typed, {});
+    writer.setAnswers(question ? QStringList{question->message.text} : QStringList{}, {});
+    return question && writer.SaveRecord(RecordMode::Modify, typed, number)
+               ? QStringLiteral("stored")
+               : QStringLiteral("not stored");
+}
+
+} // namespace
+
+// A posting of 400 meter lines and a return file's reading of their unit at one moment, round
+// after round: the import claims the unit's meter services in ascending key order before it
+// stores the reading (which dates them), while the posting moves the services of its lines on in
+// one update. Among 10,000 services the server's plan of that update hashes the posted services
+// and reads the table in the order its rows lie, here the reverse of their keys: the posting
+// claims them in key order first, so the two meet at the first service they share. On the server
+// the posting's update is held at a service in the middle until the import waits for a lock;
+// neither is broken off as a deadlock, nothing is told or reported, and each ends as if it ran
+// alone. Each round posts services of its own, every 25th, which nothing has moved in the table.
+TEST_F(PostingTest, AReturnFilesReadingAndAPostingOfHundredsOfLinesNeverDeadlock)
+{
+    constexpr int kServices = 10000;
+    constexpr int kWorkOrders = 40;
+    constexpr int kLinesEach = 10;
+    constexpr int kApart = kServices / (kWorkOrders * kLinesEach);
+    RecordTest::exec(
+        gcnMain,
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period, "
+            "EInterval, RenewalOn, NextScheduledDate, NextScheduledCount, LastDateScheduled, "
+            "LastDatePerformed) SELECT i, %2, 100 + i, 'Service', 'K', 250, 'W', '2026-03-10', "
+            "1400, '2026-02-01', '2026-02-02' FROM n ORDER BY i DESC")
+            .arg(kServices)
+            .arg(kUnit));
+    if (testsOnServer()) {
+        RecordTest::exec(gcnMain, "ANALYZE tblServiceUsed");
+        holdChangeUntilAnotherWaits("tblServiceUsed",
+                                    QStringLiteral("OLD.ServiceUsedID BETWEEN %1 AND %2 AND "
+                                                   "NEW.LastDatePerformed IS DISTINCT FROM "
+                                                   "OLD.LastDatePerformed")
+                                        .arg(kServices / 2)
+                                        .arg(kServices / 2 + kApart - 1));
+    }
+    for (int round = 1; round <= 20; ++round) {
+        SCOPED_TRACE(round);
+        clearWork();
+        QList<qint64> list;
+        for (int w = 0; w < kWorkOrders; ++w) {
+            list << workOrder();
+            for (int l = 0; l < kLinesEach; ++l)
+                line(list.last(),
+                     {.service = (w * kLinesEach + l) * kApart + round,
+                      .period = "K",
+                      .count = 1500});
+        }
+        QTemporaryDir marks;
+        const QString held = marks.filePath("held");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0) {
+                touchBefore(QStringLiteral("UPDATE tblServiceUsed"), held);
+                return postedOrNot(list);
+            }
+            waitForTheHeldChange(held);
+            putReturnFile({{QStringLiteral("CountReading"),
+                            {QString::number(kUnit),
+                             QStringLiteral("3/14/2026"),
+                             QStringLiteral("Hours"),
+                             QString::number(500 + round)}}},
+                          QStringLiteral("Count1.xml"));
+            return HandheldImport::Importdata() ? QStringLiteral("imported")
+                                                : QStringLiteral("not imported");
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("imported"));
+        for (const Workstation &w : outcomes) {
+            EXPECT_FALSE(w.failed);
+            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+            EXPECT_TRUE(w.told.filter("Another workstation").isEmpty())
+                << w.told.join('\n').toStdString();
+        }
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"),
+                  QList<qint64>{kWorkOrders * kLinesEach});
+        EXPECT_EQ(numbers("SELECT count(*) FROM tblServiceUsed WHERE NextScheduledCount = 1750"),
+                  QList<qint64>{kWorkOrders * kLinesEach * round});
+        EXPECT_EQ(numbers("SELECT CountValue FROM tblEquipmentCount WHERE CountType = 'Hours' "
+                          "ORDER BY CountValue DESC LIMIT 1"),
+                  QList<qint64>{500 + round});
+    }
+}
+
+// A change of every line and service of a library service or of a crew and a posting of two of
+// those lines at one moment, round after round: the job-number carry of the service screen's save,
+// and the labour repricing of an employee's save (its labour cost changed: its crew; its crew
+// changed: the crew it joined, then the crew it left). Each takes the lines' work orders before
+// the lines, as the posting does, so the two meet at the first work order. The line of the later
+// work order lies first in the table, so a change of the lines in the order they lie takes it
+// before the line the posting claims first. On the server the writer is held in the middle of its
+// lines until the posting waits for a lock, or, over two crews, after the lines of the crew it
+// joined: neither is broken off as a deadlock, nothing is told or reported, and the posting
+// writes the lines as the writer left them.
+TEST_F(PostingTest, AJobNumberCarryOrALabourRepricingAndAPostingOfItsLinesNeverDeadlock)
+{
+    attached(1, "M", "W", 1);
+    RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET CrewID = ?", {crewKey(1)});
+    if (testsOnServer())
+        holdChangeUntilAnotherWaits("tblWoServiceUsed", QStringLiteral("OLD.Note = 'held'"));
+    const auto heldInItsLines = [](const QString &held) {
+        touchBefore(QStringLiteral("UPDATE tblWoServiceUsed"), held);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &held)> hold;
+        bool lineHeld;      // on the server, the change of the later work order's line is held
+        int laterLinesCrew; // the crew number of the later work order's line
+        std::function<QString()> write;
+        const char *posted; // what the history shows of the change, work order by work order
+        QList<qint64> values;
+    } writers[] = {
+        {"the job-number carry",
+         heldInItsLines,
+         true,
+         1,
+         [] {
+             TransactionScope scope;
+             const bool carried = scope.started() &&
+                                  clsServicesManager().UpdateJobNoForAllService(101, 77) &&
+                                  scope.commit();
+             return carried ? QStringLiteral("stored") : QStringLiteral("not stored");
+         },
+         "jobNo",
+         {77, 77}},
+        {"labour repricing of the crew of an employee whose labour cost changed",
+         heldInItsLines,
+         true,
+         1,
+         [] { return saveEmployee(QStringLiteral("E1"), "txtLaborCost", QStringLiteral("20.00")); },
+         "CostEstimate",
+         {30, 30}},
+        {"labour repricing of the crews an employee joined and left",
+         [](const QString &held) {
+             holdUntilAnotherWaits(QStringLiteral("UPDATE tblServiceUsed"), 1, held);
+         },
+         false,
+         2,
+         [] {
+             return saveEmployee(
+                 QStringLiteral("E1"), "cboCrew", QString::number(WorkOrderTest::crewKey(2)));
+         },
+         "CostEstimate",
+         {0, 15}},
+    };
+    for (const auto &w : writers) {
+        for (int round = 1; round <= 20; ++round) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(w.name).arg(round).toStdString());
+            clearWork();
+            RecordTest::exec(gcnMain, "DELETE FROM tblEmployee");
+            RecordTest::exec(gcnMain,
+                             "INSERT INTO tblEmployee (EmployeeID, FirstName, Crew, LaborCost, "
+                             "Inactive, IncludeWoList) VALUES ('E1', 'Al', ?, 10, '0', '1')",
+                             {crewKey(1)});
+            const qint64 earlier = workOrder();
+            const qint64 later = workOrder();
+            line(later,
+                 {.service = 1,
+                  .crew = crewKey(w.laterLinesCrew),
+                  .note = w.lineHeld ? QStringLiteral("held") : QString()});
+            line(earlier, {.service = 1});
+            QTemporaryDir marks;
+            const QString held = marks.filePath("held");
+            const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+                if (n == 0) {
+                    w.hold(held);
+                    return w.write();
+                }
+                if (w.lineHeld)
+                    waitForTheHeldChange(held);
+                else
+                    waitFor(held);
+                return postedOrNot({earlier, later});
+            });
+            ASSERT_EQ(outcomes.size(), 2);
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("stored"));
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
+            expectNothingToldOrReported(outcomes);
+            EXPECT_EQ(numbers(QStringLiteral("SELECT %1 FROM tblWOServiceUsedHistory ORDER BY "
+                                             "WorkorderNo")
+                                  .arg(QLatin1String(w.posted))),
+                      w.values);
+        }
+    }
+}
+
 // A completed date set on a work order while another workstation posts it: the posting holds the
 // work order before its lines, as the date's change does, so the two never wait for each other.
 // The date waits for the posting and is told the work order was posted there; the posting tells
@@ -2248,6 +2501,22 @@ TEST_F(PostingTest, APostingSendsAStatementPerKindOfRow)
         sent.filter(QRegularExpression(QStringLiteral("^(INSERT|UPDATE|DELETE)")));
     EXPECT_EQ(QSet<QString>(writes.cbegin(), writes.cend()).size(), writes.size())
         << "no write ran twice";
+    // On the server the services moved on and dated again are claimed in one statement, after
+    // the part lines' claim and before the first write of a service: 25 statements there, 24 on
+    // SQLite, whose write transaction holds them already.
+    const auto first = [&](const char *statement) {
+        return sent.indexOf(QRegularExpression(QLatin1String(statement)));
+    };
+    const char *servicesClaim =
+        "SELECT ServiceUsedID FROM tblServiceUsed WHERE .* FOR NO KEY UPDATE";
+    EXPECT_EQ(sent.filter(QRegularExpression(QLatin1String(servicesClaim))).size(),
+              testsOnServer() ? 1 : 0);
+    if (testsOnServer()) {
+        const qsizetype partLinesClaim = first("SELECT .* FOR UPDATE OF p");
+        ASSERT_GE(partLinesClaim, 0);
+        EXPECT_GT(first(servicesClaim), partLinesClaim);
+        EXPECT_LT(first(servicesClaim), first("UPDATE tblServiceUsed .*"));
+    }
     EXPECT_LE(sent.size(), 30) << sent.join('\n').toStdString();
     RecordProperty("statements", int(sent.size()));
 }
