@@ -506,11 +506,12 @@ QString schemaName(const Connection &c)
     return QStringLiteral("schema of %1").arg(c.path());
 }
 
-// Tables a step found in its way and set aside, told once: the step that set them aside has run.
-void tellSetAside(const QList<Schema::SetAside> &setAside)
+// What the steps kept aside (tables in their way, objects a remade table could not have again),
+// told once: the steps that kept them have run.
+void tellKeptAside(const Schema::KeptAside &kept)
 {
-    if (!setAside.isEmpty())
-        showAfterWrite([text = Schema::setAsideMessage(setAside)] {
+    if (!kept.isEmpty())
+        showAfterWrite([text = Schema::keptAsideMessage(kept)] {
             prompter().inform(text, Prompter::Icon::Warning);
         });
 }
@@ -521,16 +522,16 @@ bool gblnDBUpdateFailed = false;
 
 bool UpdateDatabase(bool showMessages)
 {
-    QList<Schema::SetAside> setAside;
+    Schema::KeptAside kept;
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
-        const Status s = Schema::migrate(*c, &setAside);
+        const Status s = Schema::migrate(*c, &kept);
         if (!s.ok()) {
-            tellSetAside(setAside);
+            tellKeptAside(kept);
             reportFailedStep(schemaName(*c), s.error(), showMessages);
             return gblnDBUpdateFailed = true;
         }
     }
-    tellSetAside(setAside);
+    tellKeptAside(kept);
     tellMovedHistoryCopies();
     tellOpenWorkAside();
     return gblnDBUpdateFailed = applyChangeScript(showMessages);
