@@ -65,7 +65,7 @@ SqlError remakeFailed(const QString &table, SqlError e)
 Result<bool> standsInFile(sqlite3 *handle, const QString &name)
 {
     const auto found = Sql::firstValue(
-        handle, QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE name = ?"), {name});
+        handle, QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE name = ?"), {name});
     if (!found)
         return found.error();
     return found.value().toInt() > 0;
@@ -123,7 +123,7 @@ Result<QList<SchemaObject>> schemaObjects(sqlite3 *handle)
 {
     const auto rows = Sql::textRows(
         handle,
-        QStringLiteral("SELECT rowid, type, name, tbl_name, sql FROM main.sqlite_schema WHERE "
+        QStringLiteral("SELECT rowid, type, name, tbl_name, sql FROM main.sqlite_master WHERE "
                        "type IN ('index', 'trigger', 'view') AND sql IS NOT NULL ORDER BY rowid"));
     if (!rows)
         return rows.error();
@@ -169,7 +169,7 @@ QList<SchemaObject> namingObjects(const QList<SchemaObject> &objects, const QStr
 Result<Standing> readStanding(sqlite3 *handle, const QString &table)
 {
     const auto create = Sql::textRows(handle,
-                                      QStringLiteral("SELECT name, sql FROM main.sqlite_schema "
+                                      QStringLiteral("SELECT name, sql FROM main.sqlite_master "
                                                      "WHERE type = 'table' AND name = ? COLLATE "
                                                      "NOCASE"),
                                       {table});
@@ -272,25 +272,31 @@ QString columnDefinition(const Standing &standing, const Column &column)
 }
 
 // The working table's CREATE TABLE text: the step's definition, with each column of the table
-// that the step does not know after the step's columns (before its table constraints).
+// that the step does not know after the step's columns (before its table constraints), on lines
+// of their own after the comment that ends the step's last column, if any.
 Result<QString> workingTableSql(const Remake &remake, const Standing &standing)
 {
     QString sql = QStringLiteral("CREATE TABLE %1 (%2\n)%3")
                       .arg(quoted(workingName(remake.table)), remake.definition, remake.options);
-    const QList<Token> tokens = SqlTokens::tokens(sql);
-    const QList<SqlTokens::Item> known = columnItems(tokens);
+    const QList<SqlTokens::Item> known = columnItems(SqlTokens::tokens(sql));
     if (known.isEmpty())
         return SqlError{1, QStringLiteral("the step gives the table no columns"), sql};
-    QString carried;
+    QStringList carried;
     for (const Column &column : standing.columns) {
         const bool isKnown =
             std::any_of(known.cbegin(), known.cend(), [&](const SqlTokens::Item &item) {
                 return item.first.value.compare(column.name, Qt::CaseInsensitive) == 0;
             });
         if (!isKnown)
-            carried += QStringLiteral("\n    , ") + columnDefinition(standing, column);
+            carried << QStringLiteral("    , ") + columnDefinition(standing, column);
     }
-    return sql.insert(known.last().to, carried);
+    if (carried.isEmpty())
+        return sql;
+    const SqlTokens::Item &last = known.last();
+    const qsizetype lineEnd = sql.lastIndexOf(QLatin1Char('\n'), last.separator - 1);
+    if (lineEnd >= last.to)
+        return sql.insert(lineEnd + 1, carried.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return sql.insert(last.to, QLatin1Char('\n') + carried.join(QLatin1Char('\n')));
 }
 
 // The columns whose values move: those of both tables, generated ones left out (the new table

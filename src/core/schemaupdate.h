@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/dbsettings.h"
+#include "core/result.h"
 
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Brings the database up to this release: first the program's own schema steps, then the
@@ -19,6 +22,17 @@
 // number up to the installed version (VERSION without its dots: 1609 for 1.6.0.9) is refused
 // (it stays pending and the run fails).
 bool UpdateDatabase(bool showMessages);
+
+// The rows the schema steps set aside that the office has not been told of yet (the later
+// copies of posted lines, step 0014; open work without its work order or line, steps 0017 and
+// 0018), read through `db` without marking them told (the update that tells them marks them):
+// what the update would tell of them, and how many rows they are.
+struct RowsAside
+{
+    QStringList told;
+    qint64 rows = 0;
+};
+Result<RowsAside> rowsAsideNotTold(const QSqlDatabase &db);
 
 // Whether the database's update failed and waits to be run again: set by every UpdateDatabase
 // (at a start, after a restore, from File > Update Database) and by a start whose copy before

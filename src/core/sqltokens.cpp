@@ -108,7 +108,7 @@ QList<Item> listItems(const QList<Token> &tokens, qsizetype open)
                           (token.value == QLatin1String(",") || token.value == QLatin1String(")"));
         if (ends) {
             if (i > first)
-                items << Item{tokens[first].begin, tokens[i - 1].end, tokens[first]};
+                items << Item{tokens[first].begin, tokens[i - 1].end, token.begin, tokens[first]};
             if (token.value == QLatin1String(")"))
                 return items;
             first = i + 1;

@@ -30,12 +30,14 @@ QList<Token> tokens(const QString &sql);
 bool namesAny(const QString &sql, const QSet<QString> &names);
 
 // An item of a list in parentheses: where its words stand (from its first word's beginning to its
-// last word's end: the comments before and after it left out) and its first word (a column's
-// name, or the keyword of a table constraint).
+// last word's end: the comments before and after it left out), where the comma or parenthesis
+// that ends it stands, and its first word (a column's name, or the keyword of a table
+// constraint).
 struct Item
 {
     qsizetype from;
     qsizetype to;
+    qsizetype separator;
     Token first;
 };
 // The items of the list whose "(" is the token at `open`, split at its top-level commas; empty

@@ -1370,3 +1370,144 @@ TEST_F(SchemaUpdateTest, AnUpgradeThatAddsTheKeysKeepsWhatTheOfficeAddedToTheOpe
             << "told once: " << prompts().texts().join("|").toStdString();
     }
 }
+
+namespace {
+
+// A table a step makes anew, what stands on it before, and what must stand after.
+struct RemadeTable
+{
+    const char *what;
+    QStringList before; // the table as a file holds it, with what stands on it
+    QString step;       // the step that makes it anew
+    QString then;       // a save after the step
+    QList<std::pair<QString, QStringList>> reads; // and the rows each read gives after it
+    QStringList kept;                             // what SQLite refused to make again: "kind name"
+};
+
+QList<RemadeTable> remadeTables()
+{
+    return {
+        {"a table without a column that is its rowid keeps its rowids and the columns the step "
+         "does not know, with their values",
+         {"CREATE TABLE tblT (\n    Code TEXT,\n    Qty INTEGER  -- how many, in units\n)",
+          "INSERT INTO tblT (rowid, Code, Qty) VALUES (3, 'a', 1), (7, 'b', 2)",
+          "ALTER TABLE tblT ADD COLUMN Mine TEXT DEFAULT 'x, y' /* mine, too */",
+          "UPDATE tblT SET Mine = Code || '!' WHERE rowid = 7"},
+         "REMAKE TABLE tblT (\n    Code TEXT COLLATE NOCASE NOT NULL,\n    Qty INTEGER CHECK "
+         "(Qty > 0)  -- at least one\n);",
+         "INSERT INTO tblT (Code, Qty) VALUES ('c', 3)",
+         {{"SELECT rowid, Code, Qty, Mine FROM tblT ORDER BY rowid",
+           {"3|a|1|x, y", "7|b|2|b!", "8|c|3|x, y"}},
+          {"SELECT count(*) FROM tblT WHERE Code = 'B'", {"1"}}},
+         {}},
+        {"the counter of numbers handed out stays when no row is left",
+         {"CREATE TABLE tblT (Id INTEGER PRIMARY KEY AUTOINCREMENT, Code TEXT)",
+          "INSERT INTO tblT (Code) VALUES ('a'), ('b'), ('c')",
+          "DELETE FROM tblT"},
+         "REMAKE TABLE tblT (\n    Id INTEGER PRIMARY KEY AUTOINCREMENT,\n    Code TEXT NOT "
+         "NULL\n);",
+         "INSERT INTO tblT (Code) VALUES ('d')",
+         {{"SELECT Id, Code FROM tblT", {"4|d"}}},
+         {}},
+        {"a generated column is made again, not copied",
+         {"CREATE TABLE tblT (Qty INTEGER, Twice INTEGER GENERATED ALWAYS AS (Qty * 2) STORED)",
+          "INSERT INTO tblT (Qty) VALUES (2)"},
+         "REMAKE TABLE tblT (\n    Qty INTEGER NOT NULL\n);",
+         "INSERT INTO tblT (Qty) VALUES (5)",
+         {{"SELECT Qty, Twice FROM tblT ORDER BY Qty", {"2|4", "5|10"}}},
+         {}},
+        {"the columns carried stand before the step's table constraints",
+         {"CREATE TABLE tblP (Code TEXT PRIMARY KEY)",
+          "INSERT INTO tblP VALUES ('a')",
+          "CREATE TABLE tblT (Code TEXT, Extra TEXT)",
+          "INSERT INTO tblT VALUES ('a', 'kept')"},
+         "REMAKE TABLE tblT (\n    Code TEXT,\n    FOREIGN KEY (Code) REFERENCES tblP (Code)\n);",
+         {},
+         {{"SELECT \"table\", \"from\" FROM pragma_foreign_key_list('tblT')", {"tblP|Code"}},
+          {"SELECT name FROM pragma_table_info('tblT') ORDER BY cid", {"Code", "Extra"}},
+          {"SELECT Code, Extra FROM tblT", {"a|kept"}}},
+         {}},
+        {"views over the table and over a view, and a view's trigger, are made again in their "
+         "order",
+         {"CREATE TABLE tblT (Code TEXT, Qty INTEGER)",
+          "INSERT INTO tblT VALUES ('a', 1)",
+          "CREATE VIEW vT AS SELECT * FROM tblT",
+          "CREATE VIEW vTCount AS SELECT count(*) AS n FROM vT",
+          "CREATE TRIGGER trT INSTEAD OF INSERT ON vT BEGIN INSERT INTO tblT (Code, Qty) VALUES "
+          "(NEW.Code, NEW.Qty); END"},
+         "REMAKE TABLE tblT (\n    Code TEXT NOT NULL,\n    Qty INTEGER\n);",
+         "INSERT INTO vT (Code, Qty) VALUES ('z', 9)",
+         {{"SELECT n FROM vTCount", {"2"}},
+          {"SELECT name FROM sqlite_master WHERE type IN ('view', 'trigger') ORDER BY rowid",
+           {"vT", "vTCount", "trT"}}},
+         {}},
+        {"an index SQLite refuses on the new table is kept with its text, the others made again",
+         {"CREATE TABLE tblT (Code TEXT)",
+          "INSERT INTO tblT VALUES ('a'), ('A')",
+          "CREATE UNIQUE INDEX idx_mine_Code ON tblT (Code)",
+          "CREATE INDEX idx_mine_CodeDown ON tblT (Code DESC)"},
+         "REMAKE TABLE tblT (\n    Code TEXT COLLATE NOCASE\n);",
+         {},
+         {{"SELECT Kind, Name, TableName, Sql FROM tblSchemaObjectKept",
+           {"index|idx_mine_Code|tblT|CREATE UNIQUE INDEX idx_mine_Code ON tblT (Code)"}},
+          {"SELECT name FROM sqlite_master WHERE type = 'index'", {"idx_mine_CodeDown"}},
+          {"SELECT Code FROM tblT ORDER BY rowid", {"a", "A"}}},
+         {"index idx_mine_Code"}},
+    };
+}
+
+QStringList rowsOf(sqlite3 *handle, const QString &sql)
+{
+    const auto rows = Sql::textRows(handle, sql);
+    EXPECT_TRUE(rows.ok()) << sql.toStdString() << ": "
+                           << (rows.ok() ? "" : rows.error().description.toStdString());
+    QStringList joined;
+    for (const QStringList &row : rows.valueOr({}))
+        joined << row.join(QLatin1Char('|'));
+    return joined;
+}
+
+} // namespace
+
+// A step that makes a table anew (REMAKE TABLE) keeps what stands on the table, whatever the
+// table: its rowids where no column is its rowid, the columns the step does not know with their
+// values (their definitions as the table's text gives them, before the step's table
+// constraints), generated columns computed again, its counter of numbers handed out with no row
+// left, the views over it and over them with their triggers, in their order. What SQLite refuses
+// to make again on the new table is kept with its text and told, never dropped unsaid.
+TEST_F(SchemaUpdateTest, AStepThatMakesATableAnewKeepsWhatStandsOnIt)
+{
+    SKIP_ON_SERVER("SQLite's way of changing a table; the server alters it");
+    for (const RemadeTable &c : remadeTables()) {
+        SCOPED_TRACE(c.what);
+        const QString path = root() + QStringLiteral("/remade.db");
+        QFile::remove(path);
+        Sql::File file;
+        ASSERT_TRUE(file.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).ok());
+        for (const QString &statement : c.before)
+            ASSERT_TRUE(Sql::runScript(file.handle(), statement).ok()) << statement.toStdString();
+        QList<Schema::ObjectKept> kept;
+        ASSERT_TRUE(Sql::runScript(file.handle(), "BEGIN IMMEDIATE").ok());
+        const Status remade = Schema::runStep(file.handle(), {99, "0099_test.sql", c.step}, kept);
+        ASSERT_TRUE(remade.ok()) << remade.error().description.toStdString();
+        ASSERT_TRUE(Sql::runScript(file.handle(), "COMMIT").ok());
+
+        if (!c.then.isEmpty()) {
+            ASSERT_TRUE(Sql::runScript(file.handle(), c.then).ok());
+        }
+        for (const auto &[read, rows] : c.reads)
+            EXPECT_EQ(rowsOf(file.handle(), read).join('\n').toStdString(),
+                      rows.join('\n').toStdString())
+                << read.toStdString();
+        EXPECT_EQ(rowsOf(file.handle(), "PRAGMA integrity_check"), QStringList{"ok"});
+        QStringList keptNames;
+        for (const Schema::ObjectKept &object : kept)
+            keptNames << object.kind + ' ' + object.name;
+        EXPECT_EQ(keptNames.join('\n').toStdString(), c.kept.join('\n').toStdString());
+        const QString told = Schema::keptAsideMessage({{}, kept});
+        for (const Schema::ObjectKept &object : kept)
+            EXPECT_TRUE(told.contains(object.kind + ' ' + object.name + " of tblT: ") &&
+                        told.contains("tblSchemaObjectKept"))
+                << told.toStdString();
+    }
+}
