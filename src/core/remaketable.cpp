@@ -20,7 +20,8 @@ QString quoted(const QString &name)
     return Sql::quotedIdentifier(name);
 }
 
-// A column as pragma_table_xinfo gives it; `hidden` 2 and 3 are generated columns.
+// A column as pragma_table_xinfo gives it; `hidden` is 2 or 3 for a generated column, whose
+// values the table computes.
 struct Column
 {
     QString name;
@@ -28,18 +29,13 @@ struct Column
     int hidden;
 };
 
-bool isGenerated(const Column &column)
-{
-    return column.hidden == 2 || column.hidden == 3;
-}
-
-// An index, trigger or view as sqlite_schema holds it; `order` is the order it was made in.
+// An index, trigger or view as sqlite_master holds it; `order` is the order it was made in.
 struct SchemaObject
 {
     qint64 order;
     QString type;
     QString name;
-    QString table; // sqlite_schema's tbl_name: a view's own name
+    QString table; // sqlite_master's tbl_name: a view's own name
     QString sql;
 };
 
@@ -299,8 +295,8 @@ Result<QString> workingTableSql(const Remake &remake, const Standing &standing)
     return sql.insert(last.to, QLatin1Char('\n') + carried.join(QLatin1Char('\n')));
 }
 
-// The columns whose values move: those of both tables, generated ones left out (the new table
-// computes them); `rowid` first where the new table has no column that is its rowid.
+// The columns whose values move: those of both tables that the new table does not compute;
+// `rowid` first where the new table has no column that is its rowid.
 Result<QStringList> copiedColumns(sqlite3 *handle, const Standing &standing, const QString &working)
 {
     const auto made = columnsOf(handle, working);
@@ -312,7 +308,7 @@ Result<QStringList> copiedColumns(sqlite3 *handle, const Standing &standing, con
             std::find_if(standing.columns.cbegin(), standing.columns.cend(), [&](const Column &c) {
                 return c.name.compare(column.name, Qt::CaseInsensitive) == 0;
             });
-        if (column.hidden == 0 && old != standing.columns.cend() && !isGenerated(*old))
+        if (column.hidden == 0 && old != standing.columns.cend())
             copied << quoted(column.name);
     }
     const auto rowid = isRowidTable(handle, working);
