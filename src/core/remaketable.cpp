@@ -92,8 +92,9 @@ Result<bool> isRowidTable(sqlite3 *handle, const QString &table)
     return withoutRowid.value().toInt() == 0;
 }
 
-// Whether the rowid table has a column that is its rowid (an INTEGER PRIMARY KEY that is not
-// DESC, which SQLite makes an index of its own for): copying that column keeps the rowids.
+// Whether the rowid table has a column that is its rowid: its one key column, declared INTEGER,
+// without an index of its own (SQLite gives one to an INTEGER PRIMARY KEY declared DESC, which is
+// not the rowid). Copying that column keeps the rowids.
 Result<bool> hasRowidColumn(sqlite3 *handle, const QString &table)
 {
     const auto key =
@@ -322,10 +323,10 @@ Result<QStringList> copiedColumns(sqlite3 *handle, const Standing &standing, con
     return copied;
 }
 
-// SQLite checks every view and trigger of the file when a table takes a name, so one of the
-// office's that was broken before (naming a table it dropped) would stop the step at every start;
-// the legacy rename checks none and changes nothing but the table's own name. What named the
-// table has been dropped, to be made again after.
+// The legacy rename (PRAGMA legacy_alter_table) for one rename: it checks no view or trigger of
+// the file and changes none of them, only the renamed table's own text. SQLite's rename checks
+// them all, so one of the office's that was already broken (naming a table it dropped) would stop
+// a step at every start.
 class LegacyRename
 {
 public:
@@ -390,8 +391,16 @@ Status keep(sqlite3 *handle, const SchemaObject &object, const ObjectKept &kept)
     return insert.value().run({kept.kind, kept.name, kept.table, object.sql, kept.reason});
 }
 
-// Makes the object again from its text, each under a savepoint of its own: one SQLite refuses
-// leaves nothing behind and is kept instead.
+// Whether SQLite refused the text itself (a name it cannot resolve, a constraint the rows break),
+// rather than failing to read or write the file, which fails the step.
+bool isRefusal(const SqlError &e)
+{
+    const int primary = e.number & 0xff;
+    return primary == SQLITE_ERROR || primary == SQLITE_CONSTRAINT;
+}
+
+// Makes the object again from its text, under a savepoint of its own: one SQLite refuses leaves
+// nothing behind and is kept instead.
 Status makeAgain(sqlite3 *handle,
                  const SchemaObject &object,
                  const QString &table,
@@ -402,6 +411,8 @@ Status makeAgain(sqlite3 *handle,
     const Status made = Sql::runScript(handle, object.sql);
     if (made)
         return Sql::runScript(handle, QStringLiteral("RELEASE remade_object"));
+    if (!isRefusal(made.error()))
+        return made;
     if (const Status s = Sql::runScript(
             handle, QStringLiteral("ROLLBACK TO remade_object; RELEASE remade_object"));
         !s)
@@ -443,46 +454,63 @@ bool hasAutoincrement(const QString &sql)
     });
 }
 
-Status remakeStanding(sqlite3 *handle,
-                      const Remake &remake,
-                      const Standing &standing,
-                      QList<ObjectKept> &kept)
+// Makes the working table with `create`, copies the rows into it in their order, drops the table
+// and gives the working table its name. What names the table has been dropped.
+Status
+replaceTable(sqlite3 *handle, const Standing &standing, const QString &create, const QString &table)
 {
-    const QString working = workingName(remake.table);
-    const auto create = workingTableSql(remake, standing);
-    if (!create)
-        return create.error();
-    if (const Status s = dropNaming(handle, standing.naming); !s)
-        return s;
-    if (const Status s = Sql::runScript(handle, create.value()); !s)
+    const QString working = workingName(table);
+    if (const Status s = Sql::runScript(handle, create); !s)
         return s;
     const auto columns = copiedColumns(handle, standing, working);
     if (!columns)
         return columns.error();
-    const QString list = columns.value().join(QStringLiteral(", "));
     if (const Status s = Sql::runScript(
             handle,
             QStringLiteral(
                 "INSERT INTO main.%1 (%2) SELECT %2 FROM main.%3%4;\nDROP TABLE main.%3;")
                 .arg(quoted(working),
-                     list,
+                     columns.value().join(QStringLiteral(", ")),
                      quoted(standing.name),
                      standing.rowid ? QStringLiteral(" ORDER BY rowid") : QString()));
         !s)
         return s;
-    {
-        LegacyRename legacy(handle);
-        if (const Status s = legacy.rename(working, remake.table); !s)
-            return s;
-    }
+    LegacyRename legacy(handle);
+    return legacy.rename(working, table);
+}
+
+// Makes the table's indexes and triggers, and the views and triggers that named it, again in the
+// order they were made.
+Status makeStandingAgain(sqlite3 *handle,
+                         const Standing &standing,
+                         const QString &table,
+                         QList<ObjectKept> &kept)
+{
     QList<SchemaObject> again = standing.own + standing.naming;
     std::sort(again.begin(), again.end(), [](const SchemaObject &a, const SchemaObject &b) {
         return a.order < b.order;
     });
     for (const SchemaObject &object : again) {
-        if (const Status s = makeAgain(handle, object, remake.table, kept); !s)
+        if (const Status s = makeAgain(handle, object, table, kept); !s)
             return s;
     }
+    return success();
+}
+
+Status remakeStanding(sqlite3 *handle,
+                      const Remake &remake,
+                      const Standing &standing,
+                      QList<ObjectKept> &kept)
+{
+    const auto create = workingTableSql(remake, standing);
+    if (!create)
+        return create.error();
+    if (const Status s = dropNaming(handle, standing.naming); !s)
+        return s;
+    if (const Status s = replaceTable(handle, standing, create.value(), remake.table); !s)
+        return s;
+    if (const Status s = makeStandingAgain(handle, standing, remake.table, kept); !s)
+        return s;
     if (standing.counter && hasAutoincrement(create.value())) {
         if (const Status s = carryCounter(handle, remake.table, *standing.counter); !s)
             return s;

@@ -222,7 +222,8 @@ struct AroundStep
     QList<std::pair<QString, QString>> renamed;
     QString after;
 
-    // The renames as statements (the server's: it checks no view when a table is renamed).
+    // The renames as statements, as the server runs them (its views and triggers follow a renamed
+    // table by themselves; a SQLite file's go through Schema::renameTable).
     QString renames() const
     {
         QString sql;
@@ -236,8 +237,8 @@ struct AroundStep
 // being there would fail) that the database already holds. In another shape it is set aside:
 // renamed with its rows, and added to `setAside`. In the step's shape it is the program's own
 // and kept: a plain CREATE TABLE meets it under a name of the moment, and its rows then move
-// into the table the step made. A table under the name a table the step makes anew is made
-// under (`workingName`) is not the step's: it is set aside too, never taken for the step's own.
+// into the table the step made. A table standing under the working name of a table the step
+// makes anew (`workingName`) is not the step's: it is set aside too, never taken for its own.
 Result<AroundStep>
 settingAside(const Catalogue &catalogue, const Step &step, QList<SetAside> &setAside)
 {

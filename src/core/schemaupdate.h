@@ -14,8 +14,10 @@
 // failure is told. Copies of posted lines that a schema step moved out of the service history
 // (step 0014: tblServiceHistoryDuplicate) are told once, whatever showMessages, by the update
 // that marks them told: one at a start, after a restore or after set-up laid the step. So are
-// the lines and part lines of open work without their work order or line that step 0017 moved
-// aside (tblWoServiceUsedAside, tblWoPartUsedAside).
+// the lines and part lines of open work without their work order or line that steps 0017 and
+// 0018 moved aside (tblWoServiceUsedAside, tblWoPartUsedAside). What the steps this update ran
+// kept aside (tables in a step's way, an index, trigger or view a table made anew could not have
+// again: Schema::KeptAside) is told once by this update, whatever showMessages.
 //
 // A row runs once per database: rows already recorded in tblAppliedChange are skipped, whatever
 // the script file says. A row runs under ChangeGuard, and a row whose DBversion is not a finite
