@@ -7,8 +7,10 @@
 #include "core/dbfiles.h"
 #include "core/dbsettings.h"
 #include "core/paths.h"
+#include "core/privateconnection.h"
 #include "core/registry.h"
 #include "core/schema.h"
+#include "core/schemaupdate.h"
 #include "core/serverroles.h"
 
 #include <QDir>
@@ -35,15 +37,43 @@ QString recordInstallation(const QString &installedVersion)
     return {};
 }
 
-QString createDatabases()
+// The rows the schema steps set aside on the server that the office has not been told of.
+Result<RowsAside> serverRowsAside(const DatabaseSettings &settings)
+{
+    const PrivateConnection connection(QStringLiteral("QPSQL"), QStringLiteral("setupRowsAside"));
+    if (const Status opened = Sql::openServer(connection.db(), settings); !opened)
+        return opened.error();
+    return rowsAsideNotTold(connection.db());
+}
+
+// Lays the schema into the server database; what its steps set aside is added to `told`. The
+// rows are read before and after (a table of that name that is not yet the program's reads as
+// none); the program tells the office of them in any case at its next start.
+Status createServerDatabase(const DatabaseSettings &settings, QStringList &told)
+{
+    const qint64 before = serverRowsAside(settings).valueOr({}).rows;
+    QList<Schema::SetAside> setAside;
+    if (const Status s = Schema::createServerSchema(settings, &setAside); !s)
+        return s;
+    Sql::schemaChanged();
+    if (!setAside.isEmpty())
+        told << Schema::keptAsideMessage({setAside, {}});
+    const auto after = serverRowsAside(settings);
+    if (!after)
+        told << QStringLiteral("Set-up could not read the rows the schema steps set aside (%1).")
+                    .arg(after.error().description);
+    else if (after.value().rows > before)
+        told << after.value().told;
+    return prepareServerRoles(settings);
+}
+
+QString createDatabases(QStringList &told)
 {
     const auto settings = readDatabaseSettings();
     if (!settings)
         return settings.error().description;
     if (settings.value().isServer()) {
-        Status s = Schema::createServerSchema(settings.value());
-        if (s.ok())
-            s = prepareServerRoles(settings.value());
+        const Status s = createServerDatabase(settings.value(), told);
         return s.ok() ? QString() : s.error().description;
     }
     const bool mainExists = QFileInfo::exists(DataRoot::mainDbPath());
@@ -92,7 +122,7 @@ QString createDatabases()
 
 } // namespace
 
-QString setUpInstallation(const QString &installedVersion)
+QString setUpInstallation(const QString &installedVersion, QStringList *told)
 {
     QString error = DataRoot::layOut();
     if (!error.isEmpty())
@@ -108,8 +138,11 @@ QString setUpInstallation(const QString &installedVersion)
         return failure->description;
     DbFiles::removeLeftovers();
     error = recordInstallation(installedVersion);
+    QStringList setAside;
     if (error.isEmpty())
-        error = createDatabases();
+        error = createDatabases(setAside);
+    if (told)
+        *told << setAside;
     return error;
 }
 

@@ -3,6 +3,7 @@
 #include "core/result.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -12,8 +13,11 @@
 // empty server database instead (a database of ours gets its pending steps, a database of
 // another program is refused) and prepares the roles of users' stored queries and of the change
 // script there (prepareServerRoles). Returns an empty text on success, else what went wrong.
+// What its run of the server's schema steps set aside (tables in a step's way, the rows steps
+// 0014, 0017 and 0018 move out of the history and the open work) is added to `told`, for the
+// terminal; the rows stay untold, and the program tells the office of them at its next start.
 // Set-up refuses while any program has the data root or its database files open.
-QString setUpInstallation(const QString &installedVersion);
+QString setUpInstallation(const QString &installedVersion, QStringList *told = nullptr);
 inline constexpr const char *kDataRootInUseMessage =
     "Database is in use. System cannot perform this task now.";
 

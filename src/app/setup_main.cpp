@@ -133,8 +133,12 @@ int main(int argc, char **argv)
     QString error = DataRoot::layOut();
     if (error.isEmpty() && !DataRootLock::tryExclusive())
         error = QLatin1String(kDataRootInUseMessage);
+    QStringList setAside;
     if (error.isEmpty())
-        error = setUpInstallation(QStringLiteral(HARVENLODE_VERSION));
+        error = setUpInstallation(QStringLiteral(HARVENLODE_VERSION), &setAside);
+    for (const QString &told : setAside)
+        std::printf("%s\n\nHarvenlode tells the office of this too, once, at its next start.\n\n",
+                    qPrintable(told));
     QString kept;
     if (error.isEmpty() && move)
         error = moveSqliteInstallation(&kept);

@@ -275,6 +275,9 @@ private:
 // The first column of every row of a statement on a SQLite handle, as text.
 Result<QStringList>
 firstColumn(sqlite3 *handle, const QString &sql, const QVariantList &binds = {});
+// Every row of a statement on a SQLite handle, each as the texts of its columns.
+Result<QList<QStringList>>
+textRows(sqlite3 *handle, const QString &sql, const QVariantList &binds = {});
 // The first column of the first row; a null value when there is no row.
 Result<QVariant> firstValue(sqlite3 *handle, const QString &sql, const QVariantList &binds = {});
 // Runs statements without values on a SQLite handle (a script, pragmas, transaction control).

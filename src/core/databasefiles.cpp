@@ -257,6 +257,26 @@ Result<QStringList> firstColumn(sqlite3 *handle, const QString &sql, const QVari
     }
 }
 
+Result<QList<QStringList>> textRows(sqlite3 *handle, const QString &sql, const QVariantList &binds)
+{
+    auto stmt = preparedWith(handle, sql, binds);
+    if (!stmt)
+        return stmt.error();
+    Statement &s = stmt.value();
+    QList<QStringList> rows;
+    for (;;) {
+        const Result<bool> row = s.step();
+        if (!row)
+            return row.error();
+        if (!row.value())
+            return rows;
+        QStringList values;
+        for (int column = 0; column < s.columnCount(); ++column)
+            values << s.text(column);
+        rows << values;
+    }
+}
+
 Result<QVariant> firstValue(sqlite3 *handle, const QString &sql, const QVariantList &binds)
 {
     auto stmt = preparedWith(handle, sql, binds);

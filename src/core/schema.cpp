@@ -3,6 +3,7 @@
 #include "core/dbfiles.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
+#include "core/remaketable.h"
 #include "core/transaction.h"
 
 #include <QHash>
@@ -214,23 +215,42 @@ Result<QString> freeName(const Catalogue &catalogue, const QString &table, const
     }
 }
 
-// What runs around a step in its transaction: before it, the tables in its way renamed; after
-// it, the rows of those kept moved into the tables it made.
+// What runs around a step in its transaction: before it, the tables in its way renamed (each
+// from its name to the other); after it, the rows of those kept moved into the tables it made.
 struct AroundStep
 {
-    QString before;
+    QList<std::pair<QString, QString>> renamed;
     QString after;
+
+    // The renames as statements, as the server runs them (its views and triggers follow a renamed
+    // table by themselves; a SQLite file's go through Schema::renameTable).
+    QString renames() const
+    {
+        QString sql;
+        for (const auto &[from, to] : renamed)
+            sql += QStringLiteral("ALTER TABLE %1 RENAME TO %2;\n").arg(from, to);
+        return sql;
+    }
 };
 
 // A table the step makes (where it is missing, or with a plain CREATE TABLE that the table's
 // being there would fail) that the database already holds. In another shape it is set aside:
 // renamed with its rows, and added to `setAside`. In the step's shape it is the program's own
 // and kept: a plain CREATE TABLE meets it under a name of the moment, and its rows then move
-// into the table the step made.
+// into the table the step made. A table standing under the working name of a table the step
+// makes anew (`workingName`) is not the step's: it is set aside too, never taken for its own.
 Result<AroundStep>
 settingAside(const Catalogue &catalogue, const Step &step, QList<SetAside> &setAside)
 {
     AroundStep around;
+    const auto setAsideAs = [&](const QString &table, bool workingName) -> Status {
+        const auto name = freeName(catalogue, table, QStringLiteral("SetAside"));
+        if (!name)
+            return name.error();
+        around.renamed << std::pair(table, name.value());
+        setAside << SetAside{table, name.value(), workingName};
+        return success();
+    };
     const QList<MadeWhereMissing> plain = madeAnew(step.sql);
     for (const MadeWhereMissing &made : madeWhereMissing(step.sql) + plain) {
         const auto found = catalogue.columns(made.table);
@@ -239,19 +259,28 @@ settingAside(const Catalogue &catalogue, const Step &step, QList<SetAside> &setA
         const bool kept = !found.value().isEmpty() && !otherShape(found.value(), made.columns);
         if (found.value().isEmpty() || (kept && !plain.contains(made)))
             continue;
-        const auto name = freeName(
-            catalogue, made.table, kept ? QStringLiteral("Kept") : QStringLiteral("SetAside"));
-        if (!name)
-            return name.error();
-        around.before +=
-            QStringLiteral("ALTER TABLE %1 RENAME TO %2;\n").arg(made.table, name.value());
         if (!kept) {
-            setAside << SetAside{made.table, name.value()};
+            if (const Status s = setAsideAs(made.table, false); !s)
+                return s.error();
             continue;
         }
+        const auto name = freeName(catalogue, made.table, QStringLiteral("Kept"));
+        if (!name)
+            return name.error();
+        around.renamed << std::pair(made.table, name.value());
         const QString columns = found.value().join(QStringLiteral(", "));
         around.after += QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3;\nDROP TABLE %3;\n")
                             .arg(made.table, columns, name.value());
+    }
+    for (const RemakeDirective &directive : remakeDirectives(step.sql)) {
+        const QString working = workingName(directive.remake.table);
+        const auto found = catalogue.columns(working);
+        if (!found)
+            return found.error();
+        if (found.value().isEmpty())
+            continue;
+        if (const Status s = setAsideAs(working, true); !s)
+            return s.error();
     }
     return around;
 }
@@ -274,7 +303,7 @@ Status migrateServer(const QSqlDatabase &db, int current, QList<SetAside> *setAs
             return stepFailed(step, around.error());
         const QString script =
             QStringLiteral("BEGIN;\n%1%2\n%3UPDATE tblSchemaInfo SET SchemaVersion = %4;\nCOMMIT;")
-                .arg(around.value().before, step.sql, around.value().after)
+                .arg(around.value().renames(), step.sql, around.value().after)
                 .arg(step.version);
         Status s = execServerScript(db, script);
         if (!s.ok()) {
@@ -431,7 +460,7 @@ Status checkServerDatabase(const QSqlDatabase &db, const DatabaseSettings &setti
     return success();
 }
 
-Status createServerSchema(const DatabaseSettings &settings)
+Status createServerSchema(const DatabaseSettings &settings, QList<SetAside> *setAside)
 {
     const PrivateConnection connection(QStringLiteral("QPSQL"), QStringLiteral("schemaSetup"));
     Status s = Sql::openServer(connection.db(), settings);
@@ -441,7 +470,7 @@ Status createServerSchema(const DatabaseSettings &settings)
         if (marks) {
             s = checkServerDatabase(db, settings);
             if (s.ok())
-                s = migrateServer(db, marks->second);
+                s = migrateServer(db, marks->second, setAside);
         } else {
             auto tables = Sql::select(db, Sql::Dialect::tablesQuery(db));
             if (!tables)
@@ -453,7 +482,7 @@ Status createServerSchema(const DatabaseSettings &settings)
                                    "program; nothing was changed. %2")
                         .arg(settings.describe(), serverKeyHint())};
             else
-                s = migrateServer(db, 0);
+                s = migrateServer(db, 0, setAside);
         }
     }
     return s;
@@ -465,29 +494,35 @@ int latestVersion(DbFile file)
     return all.isEmpty() ? 0 : all.last().version;
 }
 
-Status migrate(sqlite3 *handle, DbFile file, int upToVersion, QList<SetAside> *setAside)
+Status migrate(sqlite3 *handle, DbFile file, int upToVersion, KeptAside *kept)
 {
     const auto version = userVersion(handle);
     if (!version)
         return version.error();
     const int current = version.value();
-    QList<SetAside> aside;
     const KeysOffForSteps keysOff(handle);
     for (const Step &step : steps(file)) {
         if (step.version <= current)
             continue;
         if (step.version > upToVersion)
             break;
-        const auto around = settingAside(fileCatalogue(handle), step, aside);
+        KeptAside ofStep;
+        const auto around = settingAside(fileCatalogue(handle), step, ofStep.tables);
         if (!around)
             return stepFailed(step, around.error());
-        const QString script = QStringLiteral("%1%2\n%3PRAGMA user_version = %4;")
-                                   .arg(around.value().before, step.sql, around.value().after)
-                                   .arg(step.version);
         FileTransaction transaction(handle);
         Status s = transaction.started();
+        for (const auto &[from, to] : around.value().renamed) {
+            if (s)
+                s = renameTable(handle, from, to);
+        }
         if (s)
-            s = Sql::runScript(handle, script);
+            s = runStep(handle, step, ofStep.objects);
+        if (s)
+            s = Sql::runScript(handle,
+                               QStringLiteral("%1PRAGMA user_version = %2;")
+                                   .arg(around.value().after)
+                                   .arg(step.version));
         if (s)
             s = keysHold(handle);
         if (s)
@@ -496,10 +531,25 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, QList<SetAside> *s
         // The step's own failure is what is reported; the transaction is undone as it goes.
         if (!s.ok())
             return stepFailed(step, s.error());
-        if (setAside)
-            *setAside << std::exchange(aside, {});
+        if (kept) {
+            kept->tables << ofStep.tables;
+            kept->objects << ofStep.objects;
+        }
     }
     return success();
+}
+
+Status runStep(sqlite3 *handle, const Step &step, QList<ObjectKept> &kept)
+{
+    qsizetype ran = 0;
+    for (const RemakeDirective &directive : remakeDirectives(step.sql)) {
+        if (const Status s = Sql::runScript(handle, step.sql.mid(ran, directive.begin - ran)); !s)
+            return s;
+        if (const Status s = remakeTable(handle, directive.remake, kept); !s)
+            return s;
+        ran = directive.end;
+    }
+    return Sql::runScript(handle, step.sql.mid(ran));
 }
 
 bool stepsPending(const QString &path, DbFile file)
@@ -517,7 +567,7 @@ bool serverStepsPending(const QSqlDatabase &db)
     return !marks || marks->second < latestServerVersion();
 }
 
-Status migrate(const Connection &connection, QList<SetAside> *setAside)
+Status migrate(const Connection &connection, KeptAside *kept)
 {
     if (connection.engine() == Engine::PostgreSQL) {
         // One database: the main connection carries its steps.
@@ -526,26 +576,51 @@ Status migrate(const Connection &connection, QList<SetAside> *setAside)
         const auto marks = serverMarks(connection.db());
         if (!marks)
             return checkServerDatabase(connection.db(), connection.server());
-        return migrateServer(connection.db(), marks->second, setAside);
+        return migrateServer(connection.db(), marks->second, kept ? &kept->tables : nullptr);
     }
     sqlite3 *handle = Sql::nativeHandle(connection.db());
     if (!handle)
         return SqlError{3704, QStringLiteral("The database connection is closed.")};
-    return migrate(handle, connection.file(), std::numeric_limits<int>::max(), setAside);
+    return migrate(handle, connection.file(), std::numeric_limits<int>::max(), kept);
 }
 
-QString setAsideMessage(const QList<SetAside> &setAside)
+QString keptAsideMessage(const KeptAside &kept)
 {
-    QStringList tables;
-    for (const SetAside &aside : setAside)
-        tables << QStringLiteral("%1, kept as %2").arg(aside.table, aside.keptAs);
-    return QStringLiteral("Updating the database found tables that Harvenlode needs in another "
-                          "form than Harvenlode makes them (made by hand, or by another build of "
-                          "the program):\n%1\n\nEach was kept under the name given, with its "
-                          "rows, and Harvenlode made the table it needs. A report of your own (a "
-                          "stored query) can still read the kept table; Harvenlode does not use "
-                          "it, and backups do not carry it on a server.")
-        .arg(tables.join(QLatin1Char('\n')));
+    QStringList otherShape;
+    QStringList workingNames;
+    for (const SetAside &aside : kept.tables)
+        (aside.workingName ? workingNames : otherShape)
+            << QStringLiteral("%1, kept as %2").arg(aside.table, aside.keptAs);
+    QStringList objects;
+    for (const ObjectKept &object : kept.objects)
+        objects << QStringLiteral("%1 %2 of %3: %4")
+                       .arg(object.kind, object.name, object.table, object.reason);
+    QStringList told;
+    if (!otherShape.isEmpty())
+        told << QStringLiteral(
+                    "Updating the database found tables that Harvenlode needs in another form "
+                    "than Harvenlode makes them (made by hand, or by another build of the "
+                    "program):\n%1\n\nEach was kept under the name given, with its rows, and "
+                    "Harvenlode made the table it needs. A report of your own (a stored query) "
+                    "can still read the kept table; Harvenlode does not use it, and backups do "
+                    "not carry it on a server.")
+                    .arg(otherShape.join(QLatin1Char('\n')));
+    if (!workingNames.isEmpty())
+        told << QStringLiteral(
+                    "Updating the database found tables under a name it makes a table anew under "
+                    "for the moment (made by hand, or left by another build of the program):"
+                    "\n%1\n\nEach was kept under the name given, with its rows; Harvenlode does "
+                    "not use it, and none of its rows went into Harvenlode's tables.")
+                    .arg(workingNames.join(QLatin1Char('\n')));
+    if (!objects.isEmpty())
+        told << QStringLiteral(
+                    "Updating the database made tables anew, keeping the columns, indexes, "
+                    "triggers and views of your own on them, but could not make these again on "
+                    "the new tables:\n%1\n\nThe text of each is kept in the table "
+                    "tblSchemaObjectKept of the database, with the reason, so that it can be made "
+                    "again once what it needs is in place.")
+                    .arg(objects.join(QLatin1Char('\n')));
+    return told.join(QStringLiteral("\n\n"));
 }
 
 bool inAnotherShape(sqlite3 *handle, const QString &table, const QString &schema)

@@ -33,14 +33,34 @@ QStringList tablesMadeWhereMissing(DbFile file, int version);
 
 // A table that a step makes where it is missing, found in another shape (other columns: made by
 // hand, or by a build between releases): the step keeps it under another name, `keptAs`, with
-// its rows, and makes the table the program needs.
+// its rows, and makes the table the program needs. So is a table found under the name a step
+// makes a table anew under for the moment (`workingName`): it is not the step's, and the step
+// is not to take it for its own.
 struct SetAside
 {
     QString table;
     QString keptAs;
+    bool workingName = false;
 };
-// What the office is told of the tables set aside.
-QString setAsideMessage(const QList<SetAside> &setAside);
+// An index, trigger or view of the office's own that stood on a table a step made anew (or
+// named it) and that SQLite refused to make again on the new table: its text is kept in
+// tblSchemaObjectKept, with SQLite's reason.
+struct ObjectKept
+{
+    QString kind; // index, trigger or view
+    QString name;
+    QString table; // the table made anew
+    QString reason;
+};
+// What the steps that ran kept aside, which the office is told of once.
+struct KeptAside
+{
+    QList<SetAside> tables;
+    QList<ObjectKept> objects;
+    bool isEmpty() const { return tables.isEmpty() && objects.isEmpty(); }
+};
+// What the office is told of what was kept aside.
+QString keptAsideMessage(const KeptAside &kept);
 // Whether `table`, one that a step makes where it is missing, stands in the database in another
 // shape than the step makes it (the SQLite file of `handle`, or the server database of `db`):
 // that step sets it aside, and until then a copy of the database leaves it out. On SQLite
@@ -59,8 +79,9 @@ QString spelling(const QString &name);
 Status checkServerDatabase(const QSqlDatabase &db, const DatabaseSettings &settings);
 
 // Lays the whole schema into the PostgreSQL database of the settings: an empty database gets
-// every step, a database of ours gets its pending steps, any other database is refused.
-Status createServerSchema(const DatabaseSettings &settings);
+// every step, a database of ours gets its pending steps, any other database is refused. The
+// tables the steps set aside are added to `setAside`.
+Status createServerSchema(const DatabaseSettings &settings, QList<SetAside> *setAside = nullptr);
 
 // Creates a new database file with the whole schema (or the steps up to `upToVersion`) and its
 // seed rows. Refuses to touch a file that already exists.
@@ -68,12 +89,17 @@ Status
 createDatabase(const QString &path, DbFile file, int upToVersion = std::numeric_limits<int>::max());
 
 // Applies the steps newer than the file's version (and not above `upToVersion`), each in its
-// own transaction; a table in the way of a step is set aside in it, and listed in `setAside`.
+// own transaction; a table in the way of a step is set aside in it, and what was kept aside is
+// added to `kept`.
 Status migrate(sqlite3 *handle,
                DbFile file,
                int upToVersion = std::numeric_limits<int>::max(),
-               QList<SetAside> *setAside = nullptr);
-Status migrate(const Connection &connection, QList<SetAside> *setAside = nullptr);
+               KeptAside *kept = nullptr);
+Status migrate(const Connection &connection, KeptAside *kept = nullptr);
+// Runs the statements of a step of a SQLite file in the transaction the caller holds, each
+// REMAKE TABLE directive where it stands (core/remaketable.h); an object not made again is added
+// to `kept`.
+Status runStep(sqlite3 *handle, const Step &step, QList<ObjectKept> &kept);
 // Whether migrate() has a step to apply: to the file at `path`, read through a read-only
 // connection of its own (so before the connections open), or to the server database of `db`. A
 // version that cannot be read counts as a step to apply.

@@ -338,19 +338,25 @@ QString movedHistoryCopiesMessage(const RowSet &copies)
         .arg(listed, kHistoryDuplicateTable);
 }
 
-// Reads the copies not yet told (by work order and line, with their number) into `copies` and
-// marks them told, in one transaction; the number of rows this workstation marked. Another
-// workstation's update that marked them first leaves none to this one.
+// The copies not yet told, by work order and line, with their number.
+Result<RowSet> movedCopiesNotTold(const QSqlDatabase &db)
+{
+    return Sql::select(db,
+                       QStringLiteral("SELECT WorkorderNo, ServiceUsedID, count(*) FROM %1 WHERE "
+                                      "Told = 0 GROUP BY WorkorderNo, ServiceUsedID ORDER BY "
+                                      "WorkorderNo, ServiceUsedID")
+                           .arg(kHistoryDuplicateTable));
+}
+
+// Reads the copies not yet told into `copies` and marks them told, in one transaction; the
+// number of rows this workstation marked. Another workstation's update that marked them first
+// leaves none to this one.
 Result<int> markMovedCopiesTold(RowSet &copies)
 {
     TransactionScope scope(gcnMain);
     if (!scope.started())
         return scope.started().error();
-    auto read = Sql::select(gcnMain.db(),
-                            QStringLiteral("SELECT WorkorderNo, ServiceUsedID, count(*) FROM %1 "
-                                           "WHERE Told = 0 GROUP BY WorkorderNo, ServiceUsedID "
-                                           "ORDER BY WorkorderNo, ServiceUsedID")
-                                .arg(kHistoryDuplicateTable));
+    auto read = movedCopiesNotTold(gcnMain.db());
     if (!read)
         return read.error();
     copies = read.value();
@@ -431,8 +437,7 @@ QString openWorkAsideMessage(const QStringList &workOrders, qint64 lines, qint64
         .arg(found.join(QStringLiteral(" and ")), kLinesAside, kPartLinesAside);
 }
 
-// The work orders and counts of the rows set aside not yet told, read and marked told in one
-// transaction; another workstation's update that marked them first leaves none to this one.
+// The work orders and counts of the rows set aside not yet told.
 struct OpenWorkAside
 {
     QStringList workOrders;
@@ -440,14 +445,11 @@ struct OpenWorkAside
     qint64 partLines = 0;
 };
 
-Result<OpenWorkAside> markOpenWorkAsideTold()
+Result<OpenWorkAside> openWorkAsideNotTold(const QSqlDatabase &db)
 {
-    TransactionScope scope(gcnMain);
-    if (!scope.started())
-        return scope.started().error();
     OpenWorkAside aside;
     const auto workOrders = Sql::select(
-        gcnMain.db(),
+        db,
         QStringLiteral("SELECT WorkOrderNo, count(*) FROM %1 WHERE Told = 0 GROUP BY WorkOrderNo "
                        "ORDER BY WorkOrderNo")
             .arg(kLinesAside));
@@ -459,11 +461,23 @@ Result<OpenWorkAside> markOpenWorkAsideTold()
         aside.lines += row.at(1).toLongLong();
     }
     const auto partLines = Sql::selectValue(
-        gcnMain.db(),
-        QStringLiteral("SELECT count(*) FROM %1 WHERE Told = 0").arg(kPartLinesAside));
+        db, QStringLiteral("SELECT count(*) FROM %1 WHERE Told = 0").arg(kPartLinesAside));
     if (!partLines)
         return partLines.error();
     aside.partLines = partLines.value().toLongLong();
+    return aside;
+}
+
+// The rows set aside not yet told, read and marked told in one transaction; another
+// workstation's update that marked them first leaves none to this one.
+Result<OpenWorkAside> markOpenWorkAsideTold()
+{
+    TransactionScope scope(gcnMain);
+    if (!scope.started())
+        return scope.started().error();
+    const auto aside = openWorkAsideNotTold(gcnMain.db());
+    if (!aside)
+        return aside.error();
     for (const QString &table : {kLinesAside, kPartLinesAside}) {
         const auto marked = Sql::execute(
             gcnMain.db(), QStringLiteral("UPDATE %1 SET Told = 1 WHERE Told = 0").arg(table));
@@ -506,31 +520,56 @@ QString schemaName(const Connection &c)
     return QStringLiteral("schema of %1").arg(c.path());
 }
 
-// Tables a step found in its way and set aside, told once: the step that set them aside has run.
-void tellSetAside(const QList<Schema::SetAside> &setAside)
+// What the steps kept aside (tables in their way, objects a remade table could not have again),
+// told once: the steps that kept them have run.
+void tellKeptAside(const Schema::KeptAside &kept)
 {
-    if (!setAside.isEmpty())
-        showAfterWrite([text = Schema::setAsideMessage(setAside)] {
+    if (!kept.isEmpty())
+        showAfterWrite([text = Schema::keptAsideMessage(kept)] {
             prompter().inform(text, Prompter::Icon::Warning);
         });
 }
 
 } // namespace
 
+Result<RowsAside> rowsAsideNotTold(const QSqlDatabase &db)
+{
+    RowsAside aside;
+    if (Sql::isTable(db, kHistoryDuplicateTable)) {
+        const auto copies = movedCopiesNotTold(db);
+        if (!copies)
+            return copies.error();
+        for (const QVariantList &row : copies.value().rows())
+            aside.rows += row.at(2).toLongLong();
+        if (!copies.value().isEmpty())
+            aside.told << movedHistoryCopiesMessage(copies.value());
+    }
+    if (Sql::isTable(db, kLinesAside)) {
+        const auto work = openWorkAsideNotTold(db);
+        if (!work)
+            return work.error();
+        const OpenWorkAside &w = work.value();
+        aside.rows += w.lines + w.partLines;
+        if (w.lines + w.partLines > 0)
+            aside.told << openWorkAsideMessage(w.workOrders, w.lines, w.partLines);
+    }
+    return aside;
+}
+
 bool gblnDBUpdateFailed = false;
 
 bool UpdateDatabase(bool showMessages)
 {
-    QList<Schema::SetAside> setAside;
+    Schema::KeptAside kept;
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
-        const Status s = Schema::migrate(*c, &setAside);
+        const Status s = Schema::migrate(*c, &kept);
         if (!s.ok()) {
-            tellSetAside(setAside);
+            tellKeptAside(kept);
             reportFailedStep(schemaName(*c), s.error(), showMessages);
             return gblnDBUpdateFailed = true;
         }
     }
-    tellSetAside(setAside);
+    tellKeptAside(kept);
     tellMovedHistoryCopies();
     tellOpenWorkAside();
     return gblnDBUpdateFailed = applyChangeScript(showMessages);

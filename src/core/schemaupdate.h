@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/dbsettings.h"
+#include "core/result.h"
 
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Brings the database up to this release: first the program's own schema steps, then the
@@ -11,14 +14,27 @@
 // failure is told. Copies of posted lines that a schema step moved out of the service history
 // (step 0014: tblServiceHistoryDuplicate) are told once, whatever showMessages, by the update
 // that marks them told: one at a start, after a restore or after set-up laid the step. So are
-// the lines and part lines of open work without their work order or line that step 0017 moved
-// aside (tblWoServiceUsedAside, tblWoPartUsedAside).
+// the lines and part lines of open work without their work order or line that steps 0017 and
+// 0018 moved aside (tblWoServiceUsedAside, tblWoPartUsedAside). What the steps this update ran
+// kept aside (tables in a step's way, an index, trigger or view a table made anew could not have
+// again: Schema::KeptAside) is told once by this update, whatever showMessages.
 //
 // A row runs once per database: rows already recorded in tblAppliedChange are skipped, whatever
 // the script file says. A row runs under ChangeGuard, and a row whose DBversion is not a finite
 // number up to the installed version (VERSION without its dots: 1609 for 1.6.0.9) is refused
 // (it stays pending and the run fails).
 bool UpdateDatabase(bool showMessages);
+
+// The rows the schema steps set aside that the office has not been told of yet (the later
+// copies of posted lines, step 0014; open work without its work order or line, steps 0017 and
+// 0018), read through `db` without marking them told (the update that tells them marks them):
+// what the update would tell of them, and how many rows they are.
+struct RowsAside
+{
+    QStringList told;
+    qint64 rows = 0;
+};
+Result<RowsAside> rowsAsideNotTold(const QSqlDatabase &db);
 
 // Whether the database's update failed and waits to be run again: set by every UpdateDatabase
 // (at a start, after a restore, from File > Update Database) and by a start whose copy before

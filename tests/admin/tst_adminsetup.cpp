@@ -373,3 +373,46 @@ TEST_F(AdminSetupTest, EveryStatementOfTheServerSetUpRunsTwice)
           QStringLiteral("DROP ROLE hl_change") + own})
         asSuperuser(cleanUp);
 }
+
+// A server that an earlier release left before the steps that move open work without its parent
+// aside, with a line of a work order another workstation deleted and a table of the office's own
+// under the name of one of those steps' tables: set-up's run of the steps sets both aside and
+// says what and where for the terminal, once; the rows stay untold, and the program's next start
+// tells the office of them once.
+TEST_F(AdminSetupTest, SetUpSaysWhatItsRunOfTheStepsSetAside)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "set-up runs the schema steps on the server only; SQLite's files are "
+                        "brought up to date by the program";
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(16));
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "CREATE TABLE tblWoServiceUsedAside (Note text)").ok());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(),
+                             "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, Name) "
+                             "VALUES (70, 7, 'Deleted meanwhile')")
+                    .ok());
+    gcnMain.close();
+    gcnIndicator.close();
+
+    for (int run = 0; run < 2; ++run) {
+        QStringList told;
+        ASSERT_EQ(setUpInstallation(QLatin1String(kInstalledVersion), &told).toStdString(), "");
+        const QString said = told.join("\n");
+        const bool first = run == 0;
+        EXPECT_EQ(said.contains("tblWoServiceUsedAside, kept as tblWoServiceUsedAside_SetAside"),
+                  first)
+            << said.toStdString();
+        EXPECT_EQ(said.contains("1 line of a work order that no longer exists (work order 7)"),
+                  first)
+            << said.toStdString();
+        EXPECT_EQ(said.contains("moved to the tables tblWoServiceUsedAside and tblWoPartUsedAside"),
+                  first)
+            << said.toStdString();
+    }
+
+    reopenConnections();
+    EXPECT_EQ(scalar("SELECT Told FROM tblWoServiceUsedAside WHERE NServiceUsedID = 70").toInt(), 0)
+        << "set-up tells the terminal, not the office";
+    EXPECT_FALSE(UpdateDatabase(true));
+    EXPECT_EQ(prompts().texts().filter("(work order 7)").size(), 1)
+        << prompts().texts().join('|').toStdString();
+}

@@ -1114,3 +1114,400 @@ TEST_F(SchemaUpdateTest, AnUpgradeSetsOpenWorkWithoutItsParentAsideAndTheKeysHol
     EXPECT_EQ(texts("SELECT count(*) FROM tblWoServiceUsed"), QStringList{"2"});
     EXPECT_EQ(texts("SELECT count(*) FROM tblWoPartUsed"), QStringList{"1"});
 }
+
+namespace {
+
+// What an office may have added to the open work's tables by hand or with a tool of its own, and
+// what of it must stand after the update that brings the keys.
+struct OfficeAddition
+{
+    const char *what;
+    QStringList sqlite; // statements that add it to the file
+    QStringList server; // the same on the server; none: SQLite's alone
+    QString then;       // a save after the update that the addition answers
+    QList<std::pair<QString, QStringList>> reads; // and the rows each read gives after it
+    QStringList told;                             // what the office is told of it, once
+};
+
+QList<OfficeAddition> officeAdditions()
+{
+    const QString stale =
+        QStringLiteral("INSERT INTO %1 (NServiceUsedID, WorkOrderNo, Name) VALUES (99, 5, "
+                       "'Stale')");
+    const QString brokenView = QStringLiteral("CREATE VIEW vOfficeBroken AS SELECT l.Name, g.x "
+                                              "FROM tblWoServiceUsed AS l JOIN tblOfficeGone AS g");
+    QList<OfficeAddition> additions = {
+        {"a column of the office's own in each table, every row filled",
+         {"ALTER TABLE tblWoServiceUsed ADD COLUMN OfficeAdmin TEXT COLLATE NOCASE DEFAULT "
+          "'nobody' /* who looks after it, or nobody */",
+          "UPDATE tblWoServiceUsed SET OfficeAdmin = 'Admin ' || NServiceUsedID",
+          "ALTER TABLE tblWoPartUsed ADD COLUMN OfficeBin INTEGER",
+          "UPDATE tblWoPartUsed SET OfficeBin = 100 + ServiceUsedID"},
+         {"ALTER TABLE tblWoServiceUsed ADD COLUMN OfficeAdmin citext DEFAULT 'nobody'",
+          "UPDATE tblWoServiceUsed SET OfficeAdmin = 'Admin ' || NServiceUsedID",
+          "ALTER TABLE tblWoPartUsed ADD COLUMN OfficeBin bigint",
+          "UPDATE tblWoPartUsed SET OfficeBin = 100 + ServiceUsedID"},
+         "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, Name) VALUES (52, 5, 'New')",
+         {{"SELECT NServiceUsedID, OfficeAdmin FROM tblWoServiceUsed WHERE OfficeAdmin IN "
+           "('ADMIN 50', 'admin 51', 'NOBODY') ORDER BY NServiceUsedID",
+           {"50|Admin 50", "51|Admin 51", "52|nobody"}},
+          {"SELECT ServiceUsedID, PartID, OfficeBin FROM tblWoPartUsed ORDER BY ServiceUsedID",
+           {"50|FILTER|150", "51|SOAP|151"}}},
+         {}},
+        {"an index of the office's own on the lines' next date",
+         {"CREATE INDEX idx_office_NextScheduledDate ON tblWoServiceUsed (NextScheduledDate)"},
+         {"CREATE INDEX idx_office_NextScheduledDate ON tblWoServiceUsed (NextScheduledDate)"},
+         {},
+         {{testsOnServer() ? "SELECT indexdef FROM pg_indexes WHERE indexname = "
+                             "'idx_office_nextscheduleddate'"
+                           : "SELECT sql FROM sqlite_master WHERE name = "
+                             "'idx_office_NextScheduledDate'",
+           {testsOnServer()
+                ? "CREATE INDEX idx_office_nextscheduleddate ON public.tblwoserviceused "
+                  "USING btree (nextscheduleddate)"
+                : "CREATE INDEX idx_office_NextScheduledDate ON tblWoServiceUsed "
+                  "(NextScheduledDate)"}}},
+         {}},
+        {"a trigger of the office's own on each table, which still fires",
+         {"CREATE TABLE tblOfficeLog (Line INTEGER, Said TEXT)",
+          "CREATE TRIGGER trOfficeCompleted AFTER UPDATE OF Completed ON tblWoServiceUsed BEGIN "
+          "INSERT INTO tblOfficeLog VALUES (NEW.NServiceUsedID, 'completed'); END",
+          "CREATE TRIGGER trOfficePartAdded AFTER INSERT ON tblWoPartUsed BEGIN INSERT INTO "
+          "tblOfficeLog VALUES (NEW.ServiceUsedID, 'part ' || NEW.PartID); END"},
+         {"CREATE TABLE tblOfficeLog (Line bigint, Said text)",
+          "CREATE FUNCTION office_completed() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN INSERT "
+          "INTO tblOfficeLog VALUES (NEW.NServiceUsedID, 'completed'); RETURN NULL; END$$",
+          "CREATE TRIGGER trOfficeCompleted AFTER UPDATE OF Completed ON tblWoServiceUsed FOR "
+          "EACH ROW EXECUTE FUNCTION office_completed()",
+          "CREATE FUNCTION office_part_added() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+          "INSERT INTO tblOfficeLog VALUES (NEW.ServiceUsedID, 'part ' || NEW.PartID); RETURN "
+          "NULL; END$$",
+          "CREATE TRIGGER trOfficePartAdded AFTER INSERT ON tblWoPartUsed FOR EACH ROW EXECUTE "
+          "FUNCTION office_part_added()"},
+         "UPDATE tblWoServiceUsed SET Completed = 1 WHERE NServiceUsedID = 51; INSERT INTO "
+         "tblWoPartUsed (ServiceUsedID, PartID) VALUES (50, 'BELT')",
+         {{"SELECT Line, Said FROM tblOfficeLog ORDER BY Said", {"51|completed", "50|part BELT"}}},
+         {}},
+        {"a view over each table, and one over a view",
+         {"CREATE VIEW vOfficeLines AS SELECT NServiceUsedID, Name FROM \"tblWoServiceUsed\"",
+          "CREATE VIEW vOfficeParts AS SELECT p.PartID, l.Name FROM [tblWoPartUsed] AS p JOIN "
+          "main.tblWoServiceUsed AS l ON l.NServiceUsedID = p.ServiceUsedID",
+          "CREATE VIEW vOfficeLineCount AS SELECT count(*) AS Lines FROM vOfficeLines"},
+         {"CREATE VIEW vOfficeLines AS SELECT NServiceUsedID, Name FROM tblWoServiceUsed",
+          "CREATE VIEW vOfficeParts AS SELECT p.PartID, l.Name FROM tblWoPartUsed AS p JOIN "
+          "tblWoServiceUsed AS l ON l.NServiceUsedID = p.ServiceUsedID",
+          "CREATE VIEW vOfficeLineCount AS SELECT count(*) AS Lines FROM vOfficeLines"},
+         {},
+         {{"SELECT NServiceUsedID, Name FROM vOfficeLines ORDER BY NServiceUsedID",
+           {"50|Oil", "51|Wash"}},
+          {"SELECT PartID, Name FROM vOfficeParts ORDER BY PartID", {"FILTER|Oil", "SOAP|Wash"}},
+          {"SELECT Lines FROM vOfficeLineCount", {"2"}}},
+         {}},
+        {"a trigger of another table that names the lines",
+         {"CREATE TRIGGER trOfficeClosed AFTER UPDATE OF Complete ON tblWorkorder BEGIN UPDATE "
+          "tblWoServiceUsed SET Note = 'closed' WHERE WorkOrderNo = NEW.WorkorderNo; END"},
+         {},
+         "UPDATE tblWorkorder SET Complete = 1 WHERE WorkorderNo = 5",
+         {{"SELECT NServiceUsedID, Note FROM tblWoServiceUsed ORDER BY NServiceUsedID",
+           {"50|closed", "51|closed"}}},
+         {}},
+        {"a view naming the lines that was already broken (its other table dropped)",
+         {"CREATE TABLE tblOfficeGone (x)", brokenView, "DROP TABLE tblOfficeGone"},
+         {},
+         {},
+         {{"SELECT sql FROM sqlite_master WHERE name = 'vOfficeBroken'", {brokenView}}},
+         {}},
+        {"a view elsewhere that was already broken",
+         {"CREATE TABLE tblOfficeGoneToo (x)",
+          "CREATE VIEW vOfficeElsewhere AS SELECT x FROM tblOfficeGoneToo",
+          "DROP TABLE tblOfficeGoneToo"},
+         {},
+         {},
+         {{"SELECT count(*) FROM sqlite_master WHERE name = 'vOfficeElsewhere'", {"1"}}},
+         {}},
+        {"the planner's statistics of both tables",
+         {"ANALYZE main"},
+         {},
+         {},
+         {{"SELECT tbl, idx FROM sqlite_stat1 WHERE tbl IN ('tblWoServiceUsed', 'tblWoPartUsed') "
+           "ORDER BY tbl, idx",
+           {"tblWoPartUsed|idx_tblWoPartUsed_PartID",
+            "tblWoPartUsed|idx_tblWoPartUsed_ServiceUsedID_PartID",
+            "tblWoServiceUsed|idx_tblWoServiceUsed_EquipmentID",
+            "tblWoServiceUsed|idx_tblWoServiceUsed_ServiceUsedID",
+            "tblWoServiceUsed|idx_tblWoServiceUsed_WorkOrderNo"}}},
+         {}},
+        {"a table under the name the step remakes the lines under, with a stale row",
+         {"CREATE TABLE tblWoServiceUsed_Remade AS SELECT * FROM tblWoServiceUsed WHERE 0",
+          stale.arg("tblWoServiceUsed_Remade")},
+         {},
+         {},
+         {{"SELECT NServiceUsedID, Name FROM tblWoServiceUsed_Remade_SetAside", {"99|Stale"}}},
+         {"tblWoServiceUsed_Remade, kept as tblWoServiceUsed_Remade_SetAside"}},
+        {"a table under the name the step's first form made the lines under, with a stale row",
+         {"CREATE TABLE tblWoServiceUsed_Keyed AS SELECT * FROM tblWoServiceUsed WHERE 0",
+          stale.arg("tblWoServiceUsed_Keyed")},
+         {},
+         {},
+         {{"SELECT NServiceUsedID, Name FROM tblWoServiceUsed_Keyed", {"99|Stale"}}},
+         {}},
+    };
+    // All of them in one database: each keeps what it keeps beside the others.
+    OfficeAddition all{"all of them at once", {}, {}, {}, {}, {}};
+    QStringList saves;
+    for (const OfficeAddition &a : additions) {
+        all.sqlite << a.sqlite;
+        all.server << a.server;
+        if (!a.then.isEmpty())
+            saves << a.then;
+        if (testsOnServer() && a.server.isEmpty())
+            continue;
+        all.told << a.told;
+    }
+    all.reads = {
+        {"SELECT NServiceUsedID, OfficeAdmin, Note FROM tblWoServiceUsed ORDER BY 1",
+         {"50|Admin 50|closed", "51|Admin 51|closed", "52|nobody|closed"}},
+        {"SELECT Line, Said FROM tblOfficeLog ORDER BY Said", {"51|completed", "50|part BELT"}},
+        {"SELECT Lines FROM vOfficeLineCount", {"3"}}};
+    if (testsOnServer())
+        all.reads.first().second = QStringList{"50|Admin 50|", "51|Admin 51|", "52|nobody|"};
+    for (const QString &save : saves)
+        all.then += save + QLatin1Char(';');
+    additions << all;
+    return additions;
+}
+
+// Runs each statement of a script (`;` between them) on the main connection.
+void runEach(const QString &script)
+{
+    for (const QString &statement : script.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        runOnMain(statement);
+}
+
+} // namespace
+
+// A database that takes the step bringing the keys may hold what its office added to the open
+// work's tables: columns of its own with every row filled, an index and triggers of its own,
+// views over them (and over one another), a trigger of another table that names them, views
+// already broken, the planner's statistics, a table standing under the name the step works
+// under. The update finishes on each, alone and all at once: the keys hold, every row and value
+// stays, each addition is in place and does what it did, the lines' counter stays, and what had
+// to be set aside is told once. On SQLite the step makes both tables anew; on the server it adds
+// the keys to them, and the server's forms of the additions come through it too.
+TEST_F(SchemaUpdateTest, AnUpgradeThatAddsTheKeysKeepsWhatTheOfficeAddedToTheOpenWork)
+{
+    for (const OfficeAddition &addition : officeAdditions()) {
+        const QStringList &added = testsOnServer() ? addition.server : addition.sqlite;
+        if (added.isEmpty())
+            continue;
+        SCOPED_TRACE(addition.what);
+        ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(17));
+        runOnMain("INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (5, 1)");
+        const QString line = QStringLiteral("INSERT INTO tblWoServiceUsed (NServiceUsedID, "
+                                            "WorkOrderNo, Name) VALUES (?, ?, ?)");
+        runOnMain(line, {50, 5, QStringLiteral("Oil")});
+        runOnMain(line, {51, 5, QStringLiteral("Wash")});
+        runOnMain(line, {70, 7, QStringLiteral("Deleted meanwhile")}); // work order 7 was deleted
+        runOnMain(line, {80, 5, QStringLiteral("Posted")});
+        runOnMain("DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = 80"); // never given again
+        const QString part =
+            QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID) VALUES (?, ?)");
+        runOnMain(part, {50, QStringLiteral("FILTER")});
+        runOnMain(part, {51, QStringLiteral("SOAP")});
+        runOnMain(part, {55, QStringLiteral("LEFT")}); // line 55 was removed
+        for (const QString &statement : added)
+            ASSERT_NO_FATAL_FAILURE(runOnMain(statement));
+        prompts().clear();
+
+        const bool failed = UpdateDatabase(true);
+        EXPECT_FALSE(failed) << prompts().texts().join("|").toStdString();
+        if (failed)
+            continue;
+        EXPECT_EQ(schemaVersion(),
+                  testsOnServer() ? Schema::latestServerVersion()
+                                  : Schema::latestVersion(DbFile::Main));
+        EXPECT_EQ(texts("SELECT NServiceUsedID, WorkOrderNo, Name FROM tblWoServiceUsed "
+                        "ORDER BY NServiceUsedID"),
+                  QStringList({"50|5|Oil", "51|5|Wash"}));
+        EXPECT_EQ(texts("SELECT ServiceUsedID, PartID FROM tblWoPartUsed ORDER BY PartID"),
+                  QStringList({"50|FILTER", "51|SOAP"}));
+        EXPECT_EQ(texts("SELECT NServiceUsedID, Told FROM tblWoServiceUsedAside"),
+                  QStringList{"70|1"});
+        EXPECT_EQ(texts("SELECT PartID, Told FROM tblWoPartUsedAside"), QStringList{"LEFT|1"});
+        if (!testsOnServer()) {
+            EXPECT_EQ(texts("SELECT \"table\", \"from\" FROM pragma_foreign_key_list("
+                            "'tblWoServiceUsed') UNION ALL SELECT \"table\", \"from\" FROM "
+                            "pragma_foreign_key_list('tblWoPartUsed')"),
+                      QStringList({"tblWorkorder|WorkOrderNo", "tblWoServiceUsed|ServiceUsedID"}));
+            EXPECT_EQ(texts("PRAGMA integrity_check"), QStringList{"ok"});
+        }
+        const auto orphan = Sql::execute(
+            gcnMain.db(), "INSERT INTO tblWoServiceUsed (WorkOrderNo, Name) VALUES (6, 'Orphan')");
+        EXPECT_TRUE(!orphan.ok() && orphan.error().isMissingParent()) << "the keys hold";
+
+        if (!addition.then.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(runEach(addition.then));
+        }
+        for (const auto &[read, rows] : addition.reads)
+            EXPECT_EQ(texts(read).join('\n').toStdString(), rows.join('\n').toStdString())
+                << read.toStdString();
+        const auto next = Sql::insert(
+            gcnMain.db(), "INSERT INTO tblWoServiceUsed (WorkOrderNo, Name) VALUES (5, 'Next')");
+        ASSERT_TRUE(next.ok()) << next.error().description.toStdString();
+        EXPECT_GT(next.value(), 80) << "a line's number is never given twice";
+
+        const QStringList told = prompts().texts();
+        EXPECT_EQ(told.filter("1 line of a work order that no longer exists (work order 7)").size(),
+                  1)
+            << told.join("|").toStdString();
+        for (const QString &said : addition.told)
+            EXPECT_EQ(told.filter(said).size(), 1)
+                << said.toStdString() << " in " << told.join("|").toStdString();
+        EXPECT_EQ(told.size(), addition.told.isEmpty() ? 1 : 2) << told.join("|").toStdString();
+        prompts().clear();
+        EXPECT_FALSE(UpdateDatabase(true));
+        EXPECT_TRUE(prompts().texts().isEmpty())
+            << "told once: " << prompts().texts().join("|").toStdString();
+    }
+}
+
+namespace {
+
+// A table a step makes anew, what stands on it before, and what must stand after.
+struct RemadeTable
+{
+    const char *what;
+    QStringList before; // the table as a file holds it, with what stands on it
+    QString step;       // the step that makes it anew
+    QString then;       // a save after the step
+    QList<std::pair<QString, QStringList>> reads; // and the rows each read gives after it
+    QStringList kept;                             // what SQLite refused to make again: "kind name"
+};
+
+QList<RemadeTable> remadeTables()
+{
+    return {
+        {"a table without a column that is its rowid keeps its rowids and the columns the step "
+         "does not know, with their values",
+         {"CREATE TABLE tblT (\n    Code TEXT,\n    Qty INTEGER  -- how many, in units\n)",
+          "INSERT INTO tblT (rowid, Code, Qty) VALUES (3, 'a', 1), (7, 'b', 2)",
+          "ALTER TABLE tblT ADD COLUMN Mine TEXT DEFAULT 'x, y' /* mine, too */",
+          "UPDATE tblT SET Mine = Code || '!' WHERE rowid = 7"},
+         "REMAKE TABLE tblT (\n    Code TEXT COLLATE NOCASE NOT NULL,\n    Qty INTEGER CHECK "
+         "(Qty > 0)  -- at least one\n);",
+         "INSERT INTO tblT (Code, Qty) VALUES ('c', 3)",
+         {{"SELECT rowid, Code, Qty, Mine FROM tblT ORDER BY rowid",
+           {"3|a|1|x, y", "7|b|2|b!", "8|c|3|x, y"}},
+          {"SELECT count(*) FROM tblT WHERE Code = 'B'", {"1"}}},
+         {}},
+        {"the counter of numbers handed out stays when no row is left",
+         {"CREATE TABLE tblT (Id INTEGER PRIMARY KEY AUTOINCREMENT, Code TEXT)",
+          "INSERT INTO tblT (Code) VALUES ('a'), ('b'), ('c')",
+          "DELETE FROM tblT"},
+         "REMAKE TABLE tblT (\n    Id INTEGER PRIMARY KEY AUTOINCREMENT,\n    Code TEXT NOT "
+         "NULL\n);",
+         "INSERT INTO tblT (Code) VALUES ('d')",
+         {{"SELECT Id, Code FROM tblT", {"4|d"}}},
+         {}},
+        {"a generated column is made again, not copied",
+         {"CREATE TABLE tblT (Qty INTEGER, Twice INTEGER GENERATED ALWAYS AS (Qty * 2) STORED)",
+          "INSERT INTO tblT (Qty) VALUES (2)"},
+         "REMAKE TABLE tblT (\n    Qty INTEGER NOT NULL\n);",
+         "INSERT INTO tblT (Qty) VALUES (5)",
+         {{"SELECT Qty, Twice FROM tblT ORDER BY Qty", {"2|4", "5|10"}}},
+         {}},
+        {"the columns carried stand before the step's table constraints",
+         {"CREATE TABLE tblP (Code TEXT PRIMARY KEY)",
+          "INSERT INTO tblP VALUES ('a')",
+          "CREATE TABLE tblT (Code TEXT, Extra TEXT)",
+          "INSERT INTO tblT VALUES ('a', 'kept')"},
+         "REMAKE TABLE tblT (\n    Code TEXT,\n    FOREIGN KEY (Code) REFERENCES tblP (Code)\n);",
+         {},
+         {{"SELECT \"table\", \"from\" FROM pragma_foreign_key_list('tblT')", {"tblP|Code"}},
+          {"SELECT name FROM pragma_table_info('tblT') ORDER BY cid", {"Code", "Extra"}},
+          {"SELECT Code, Extra FROM tblT", {"a|kept"}}},
+         {}},
+        {"views over the table and over a view, and a view's trigger, are made again in their "
+         "order",
+         {"CREATE TABLE tblT (Code TEXT, Qty INTEGER)",
+          "INSERT INTO tblT VALUES ('a', 1)",
+          "CREATE VIEW vT AS SELECT * FROM tblT",
+          "CREATE VIEW vTCount AS SELECT count(*) AS n FROM vT",
+          "CREATE TRIGGER trT INSTEAD OF INSERT ON vT BEGIN INSERT INTO tblT (Code, Qty) VALUES "
+          "(NEW.Code, NEW.Qty); END"},
+         "REMAKE TABLE tblT (\n    Code TEXT NOT NULL,\n    Qty INTEGER\n);",
+         "INSERT INTO vT (Code, Qty) VALUES ('z', 9)",
+         {{"SELECT n FROM vTCount", {"2"}},
+          {"SELECT name FROM sqlite_master WHERE type IN ('view', 'trigger') ORDER BY rowid",
+           {"vT", "vTCount", "trT"}}},
+         {}},
+        {"an index SQLite refuses on the new table is kept with its text, the others made again",
+         {"CREATE TABLE tblT (Code TEXT)",
+          "INSERT INTO tblT VALUES ('a'), ('A')",
+          "CREATE UNIQUE INDEX idx_mine_Code ON tblT (Code)",
+          "CREATE INDEX idx_mine_CodeDown ON tblT (Code DESC)"},
+         "REMAKE TABLE tblT (\n    Code TEXT COLLATE NOCASE\n);",
+         {},
+         {{"SELECT Kind, Name, TableName, Sql FROM tblSchemaObjectKept",
+           {"index|idx_mine_Code|tblT|CREATE UNIQUE INDEX idx_mine_Code ON tblT (Code)"}},
+          {"SELECT name FROM sqlite_master WHERE type = 'index'", {"idx_mine_CodeDown"}},
+          {"SELECT Code FROM tblT ORDER BY rowid", {"a", "A"}}},
+         {"index idx_mine_Code"}},
+    };
+}
+
+QStringList rowsOf(sqlite3 *handle, const QString &sql)
+{
+    const auto rows = Sql::textRows(handle, sql);
+    EXPECT_TRUE(rows.ok()) << sql.toStdString() << ": "
+                           << (rows.ok() ? "" : rows.error().description.toStdString());
+    QStringList joined;
+    for (const QStringList &row : rows.valueOr({}))
+        joined << row.join(QLatin1Char('|'));
+    return joined;
+}
+
+} // namespace
+
+// A step that makes a table anew (REMAKE TABLE) keeps what stands on the table, whatever the
+// table: its rowids where no column is its rowid, the columns the step does not know with their
+// values (their definitions as the table's text gives them, before the step's table
+// constraints), generated columns computed again, its counter of numbers handed out with no row
+// left, the views over it and over them with their triggers, in their order. What SQLite refuses
+// to make again on the new table is kept with its text and told, never dropped unsaid.
+TEST_F(SchemaUpdateTest, AStepThatMakesATableAnewKeepsWhatStandsOnIt)
+{
+    SKIP_ON_SERVER("SQLite's way of changing a table; the server alters it");
+    for (const RemadeTable &c : remadeTables()) {
+        SCOPED_TRACE(c.what);
+        const QString path = root() + QStringLiteral("/remade.db");
+        QFile::remove(path);
+        Sql::File file;
+        ASSERT_TRUE(file.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).ok());
+        for (const QString &statement : c.before)
+            ASSERT_TRUE(Sql::runScript(file.handle(), statement).ok()) << statement.toStdString();
+        QList<Schema::ObjectKept> kept;
+        ASSERT_TRUE(Sql::runScript(file.handle(), "BEGIN IMMEDIATE").ok());
+        const Status remade = Schema::runStep(file.handle(), {99, "0099_test.sql", c.step}, kept);
+        ASSERT_TRUE(remade.ok()) << remade.error().description.toStdString();
+        ASSERT_TRUE(Sql::runScript(file.handle(), "COMMIT").ok());
+
+        if (!c.then.isEmpty()) {
+            ASSERT_TRUE(Sql::runScript(file.handle(), c.then).ok());
+        }
+        for (const auto &[read, rows] : c.reads)
+            EXPECT_EQ(rowsOf(file.handle(), read).join('\n').toStdString(),
+                      rows.join('\n').toStdString())
+                << read.toStdString();
+        EXPECT_EQ(rowsOf(file.handle(), "PRAGMA integrity_check"), QStringList{"ok"});
+        QStringList keptNames;
+        for (const Schema::ObjectKept &object : kept)
+            keptNames << object.kind + ' ' + object.name;
+        EXPECT_EQ(keptNames.join('\n').toStdString(), c.kept.join('\n').toStdString());
+        const QString told = Schema::keptAsideMessage({{}, kept});
+        for (const Schema::ObjectKept &object : kept)
+            EXPECT_TRUE(told.contains(object.kind + ' ' + object.name + " of tblT: ") &&
+                        told.contains("tblSchemaObjectKept"))
+                << told.toStdString();
+    }
+}

@@ -375,11 +375,14 @@ void makeFileWithSteps(const QString &live, DbFile kind, const QList<Schema::Ste
                 QStringLiteral("PRAGMA application_id = %1").arg(Schema::applicationId(kind)))
                 .ok());
         for (const Schema::Step &step : steps) {
-            const Status ran = Sql::runScript(
-                file.handle(),
-                QStringLiteral("BEGIN IMMEDIATE;\n%1\nPRAGMA user_version = %2;\nCOMMIT;")
-                    .arg(step.sql)
-                    .arg(step.version));
+            QList<Schema::ObjectKept> kept;
+            Status ran = Sql::runScript(file.handle(), QStringLiteral("BEGIN IMMEDIATE"));
+            if (ran)
+                ran = Schema::runStep(file.handle(), step, kept);
+            if (ran)
+                ran = Sql::runScript(
+                    file.handle(),
+                    QStringLiteral("PRAGMA user_version = %1;\nCOMMIT;").arg(step.version));
             ASSERT_TRUE(ran.ok()) << step.name.toStdString() << ": "
                                   << ran.error().description.toStdString();
         }
@@ -417,14 +420,20 @@ void DatabaseTest::useSchemaUpTo(int version,
     reopenConnections();
 }
 
-Schema::Step firstFormOfStep14()
+Schema::Step firstFormOf(int version)
 {
-    const QString name = QStringLiteral("0014_posted_line_once.sql");
+    const QList<Schema::Step> steps =
+        testsOnServer() ? Schema::serverSteps() : Schema::steps(DbFile::Main);
+    const auto step = std::find_if(steps.cbegin(), steps.cend(), [version](const Schema::Step &s) {
+        return s.version == version;
+    });
+    EXPECT_NE(step, steps.cend()) << version;
+    const QString name = step == steps.cend() ? QString() : step->name;
     QFile file(
         QStringLiteral(HARVENLODE_TEST_DATA "/schema-first-forms/%1/%2")
             .arg(testsOnServer() ? QStringLiteral("postgresql") : QStringLiteral("main"), name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    return {14, name, QString::fromUtf8(file.readAll())};
+    return {version, name, QString::fromUtf8(file.readAll())};
 }
 
 void DatabaseTest::TearDown()
