@@ -1330,13 +1330,13 @@ TEST_F(PostingTest, SkipAllAndAPostingOfItsLinesMeetAtTheWorkOrder)
     }
 }
 
-// The Complete tick of a work order and a writer of its lines in key order at one moment, round
-// after round (the job-number carry and labour repricing hold the lines' work orders by their keys
-// and then take the lines in ascending key order). The tick updates the work order and then claims
-// its lines in key order as it changes them, whatever order the table gives them in: here the
-// higher line stands first in the table and, on the server, the tick's change of it is slowed
-// while the other writer comes. The other writer waits at the lower line; neither is broken off
-// as a deadlock, and both are stored.
+// The Complete tick of a work order and the job-number carry of its lines' library service at one
+// moment, round after round (the carry, as labour repricing, holds the lines' work orders by their
+// keys and then takes the lines in ascending key order). The tick updates the work order and then
+// claims its lines in key order as it changes them, whatever order the table gives them in: here
+// the higher line stands first in the table and, on the server, the tick's change of it is slowed
+// while the carry comes. The carry waits at the lower line; neither is broken off as a deadlock,
+// and both are stored.
 TEST_F(PostingTest, TheCompleteTickAndAWriterOfItsLinesInKeyOrderNeverDeadlock)
 {
     constexpr qint64 kLower = 900001;
@@ -1359,7 +1359,7 @@ TEST_F(PostingTest, TheCompleteTickAndAWriterOfItsLinesInKeyOrderNeverDeadlock)
         for (const qint64 key : {kHigher, kLower})
             RecordTest::exec(gcnMain,
                              "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, "
-                             "EquipmentID, Completed, Skip) VALUES (?, ?, ?, 0, 0)",
+                             "EquipmentID, ServiceID, Completed, Skip) VALUES (?, ?, ?, 7, 0, 0)",
                              {key, wo, kUnit});
         QTemporaryDir marks;
         const QString ticking = marks.filePath("ticking");
@@ -1375,17 +1375,9 @@ TEST_F(PostingTest, TheCompleteTickAndAWriterOfItsLinesInKeyOrderNeverDeadlock)
             waitFor(ticking);
             if (testsOnServer())
                 waitForAnotherSession(QStringLiteral("wait_event = 'PgSleep'"));
-            TransactionScope scope;
-            if (Status s = Claims::claim(Claims::Kind::WorkOrders, {wo}, Claims::Hold::Key); !s)
-                return s.error().description;
-            const Result<int> numbered =
-                Claims::changeInKeyOrder(Claims::Kind::Lines,
-                                         QStringLiteral("JobNo = ?, RowVersion = RowVersion + 1"),
-                                         {9},
-                                         {QStringLiteral("WorkOrderNo = ?"), {wo}});
-            if (!numbered)
-                return numbered.error().description;
-            return doneOrTold(scope.commit(), "numbered");
+            clsServicesManager services;
+            return services.UpdateJobNoForAllService(7, 9) ? QStringLiteral("numbered")
+                                                           : QStringLiteral("not numbered");
         });
         ASSERT_EQ(outcomes.size(), 2);
         EXPECT_EQ(outcomes[0].outcome, QStringLiteral("ticked"));
