@@ -1,0 +1,148 @@
+// The schema step that gives the open work its keys (main file, step 18) over the fleet's open
+// work: a main file at schema 17 holding the fleet's work orders, lines and part lines, with the
+// planner's statistics of them, brought to 18 by the step as it ships (each table made anew by
+// the step runner's remake, which keeps what stands on it) and by its first form (the same remake
+// written out in the step), each run on a fresh copy of the file. Both run as the update runs a
+// step: the keys off, one transaction, the keys checked before the commit.
+
+#include "benchmain.h"
+
+#include "core/database.h"
+#include "core/paths.h"
+#include "core/schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kKeysStep = 18;
+
+QString scratch(const char *name)
+{
+    return DataRoot::root() + QStringLiteral("/bench-upgrade/") + QLatin1String(name);
+}
+
+Schema::Step shippedStep()
+{
+    for (const Schema::Step &step : Schema::steps(DbFile::Main)) {
+        if (step.version == kKeysStep)
+            return step;
+    }
+    exitOnBenchFailure(SqlError{1, QStringLiteral("no step %1").arg(kKeysStep)});
+}
+
+Schema::Step firstFormOfStep()
+{
+    const Schema::Step shipped = shippedStep();
+    QFile file(QStringLiteral(HARVENLODE_FIRST_FORMS "/main/") + shipped.name);
+    if (!file.open(QIODevice::ReadOnly))
+        exitOnBenchFailure(SqlError{1, QStringLiteral("%1 cannot be read").arg(file.fileName())});
+    return {kKeysStep, shipped.name, QString::fromUtf8(file.readAll())};
+}
+
+// The columns of the file's table, joined for a copy of its rows.
+QString columnsOf(sqlite3 *handle, const QString &table)
+{
+    return mustRun(Sql::firstColumn(
+                       handle, QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+        .join(QStringLiteral(", "));
+}
+
+// A main file at schema 17 with the fleet's open work, its line counter and statistics.
+QString fileAtSeventeen()
+{
+    const QString path = scratch("schema17.db");
+    if (QFile::exists(path))
+        return path;
+    QDir().mkpath(QFileInfo(path).path());
+    if (const Status made = Schema::createDatabase(path, DbFile::Main, kKeysStep - 1); !made)
+        exitOnBenchFailure(made.error());
+    Sql::File file;
+    if (const Status opened = file.open(path, SQLITE_OPEN_READWRITE); !opened)
+        exitOnBenchFailure(opened.error());
+    QString copy = QStringLiteral("ATTACH DATABASE %1 AS fleet;\nBEGIN;\n")
+                       .arg(Sql::quotedIdentifier(DataRoot::mainDbPath()));
+    for (const char *table : {"tblWorkorder", "tblWoServiceUsed", "tblWoPartUsed"}) {
+        const QString columns = columnsOf(file.handle(), QLatin1String(table));
+        copy += QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM fleet.%1;\n")
+                    .arg(QLatin1String(table), columns);
+    }
+    copy += QStringLiteral(
+        "DELETE FROM main.sqlite_sequence WHERE name = 'tblWoServiceUsed';\n"
+        "INSERT INTO main.sqlite_sequence (name, seq) SELECT name, seq FROM fleet.sqlite_sequence "
+        "WHERE name = 'tblWoServiceUsed';\nCOMMIT;\nDETACH DATABASE fleet;\nANALYZE;\n");
+    if (const Status copied = Sql::runScript(file.handle(), copy); !copied)
+        exitOnBenchFailure(copied.error());
+    return path;
+}
+
+// Runs the step on the file as the update runs a step.
+Status runStep(sqlite3 *handle, const Schema::Step &step)
+{
+    QList<Schema::ObjectKept> kept;
+    Status s =
+        Sql::runScript(handle, QStringLiteral("PRAGMA foreign_keys = OFF;\nBEGIN IMMEDIATE;"));
+    if (s)
+        s = Schema::runStep(handle, step, kept);
+    if (s) {
+        const auto orphaned =
+            Sql::firstColumn(handle, QStringLiteral("PRAGMA main.foreign_key_check"));
+        if (!orphaned)
+            s = orphaned.error();
+        else if (!orphaned.value().isEmpty())
+            s = SqlError{1, QStringLiteral("rows without their parent")};
+    }
+    if (s)
+        s = Sql::runScript(handle,
+                           QStringLiteral("PRAGMA user_version = %1;\nCOMMIT;").arg(step.version));
+    return s;
+}
+
+void keysStep(benchmark::State &state, const Schema::Step &step)
+{
+    gcnMain.close();
+    gcnIndicator.close();
+    const QString source = fileAtSeventeen();
+    const QString work = scratch("upgraded.db");
+    qint64 lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(work);
+        if (!QFile::copy(source, work))
+            state.SkipWithError("the file at schema 17 cannot be copied");
+        Sql::File file;
+        if (const Status opened = file.open(work, SQLITE_OPEN_READWRITE); !opened)
+            exitOnBenchFailure(opened.error());
+        state.ResumeTiming();
+        if (const Status ran = runStep(file.handle(), step); !ran)
+            state.SkipWithError(qPrintable(ran.error().description));
+        state.PauseTiming();
+        lines = mustRun(Sql::firstValue(file.handle(),
+                                        QStringLiteral("SELECT count(*) FROM tblWoServiceUsed")))
+                    .toLongLong();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(lines);
+}
+
+void BM_OpenWorkKeysStep_Shipped(benchmark::State &state)
+{
+    keysStep(state, shippedStep());
+}
+BENCHMARK(BM_OpenWorkKeysStep_Shipped)->Unit(benchmark::kMillisecond);
+
+void BM_OpenWorkKeysStep_FirstForm(benchmark::State &state)
+{
+    keysStep(state, firstFormOfStep());
+}
+BENCHMARK(BM_OpenWorkKeysStep_FirstForm)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return runBenchmarks(argc, argv, [](const FleetSize &) {});
+}
