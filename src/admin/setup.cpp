@@ -62,8 +62,11 @@ Status createServerDatabase(const DatabaseSettings &settings, QStringList &told)
     if (!after)
         told << QStringLiteral("Set-up could not read the rows the schema steps set aside (%1).")
                     .arg(after.error().description);
-    else if (after.value().rows > before)
-        told << after.value().told;
+    else if (after.value().rows > before) {
+        for (const QString &rows : after.value().told)
+            told << rows + QStringLiteral("\n\nHarvenlode tells the office of this too, once, at "
+                                          "its next start.");
+    }
     return prepareServerRoles(settings);
 }
 

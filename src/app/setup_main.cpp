@@ -137,8 +137,7 @@ int main(int argc, char **argv)
     if (error.isEmpty())
         error = setUpInstallation(QStringLiteral(HARVENLODE_VERSION), &setAside);
     for (const QString &told : setAside)
-        std::printf("%s\n\nHarvenlode tells the office of this too, once, at its next start.\n\n",
-                    qPrintable(told));
+        std::printf("%s\n\n", qPrintable(told));
     QString kept;
     if (error.isEmpty() && move)
         error = moveSqliteInstallation(&kept);

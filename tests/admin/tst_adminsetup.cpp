@@ -407,6 +407,8 @@ TEST_F(AdminSetupTest, SetUpSaysWhatItsRunOfTheStepsSetAside)
         EXPECT_EQ(said.contains("moved to the tables tblWoServiceUsedAside and tblWoPartUsedAside"),
                   first)
             << said.toStdString();
+        EXPECT_EQ(said.count("Harvenlode tells the office of this too"), first ? 1 : 0)
+            << "only the rows are told again, by the program: " << said.toStdString();
     }
 
     reopenConnections();
