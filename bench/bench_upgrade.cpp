@@ -1,9 +1,9 @@
 // The schema step that gives the open work its keys (main file, step 18) over the fleet's open
 // work: a main file at schema 17 holding the fleet's work orders, lines and part lines, with the
-// planner's statistics of them, brought to 18 by the step as it ships (each table made anew by
-// the step runner's remake, which keeps what stands on it) and by its first form (the same remake
-// written out in the step), each run on a fresh copy of the file. Both run as the update runs a
-// step: the keys off, one transaction, the keys checked before the commit.
+// planner's statistics of them, brought to 18 by the step as the step runner carries it out (each
+// table made anew keeping what stands on it) and by its statements run as written, as the runner
+// ran them before, each run on a fresh copy of the file. Both run as the update runs a step: the
+// keys off, one transaction, the keys checked before the commit.
 
 #include "benchmain.h"
 
@@ -32,15 +32,6 @@ Schema::Step shippedStep()
             return step;
     }
     exitOnBenchFailure(SqlError{1, QStringLiteral("no step %1").arg(kKeysStep)});
-}
-
-Schema::Step firstFormOfStep()
-{
-    const Schema::Step shipped = shippedStep();
-    QFile file(QStringLiteral(HARVENLODE_FIRST_FORMS "/main/") + shipped.name);
-    if (!file.open(QIODevice::ReadOnly))
-        exitOnBenchFailure(SqlError{1, QStringLiteral("%1 cannot be read").arg(file.fileName())});
-    return {kKeysStep, shipped.name, QString::fromUtf8(file.readAll())};
 }
 
 // The columns of the file's table, joined for a copy of its rows.
@@ -79,14 +70,15 @@ QString fileAtSeventeen()
     return path;
 }
 
-// Runs the step on the file as the update runs a step.
-Status runStep(sqlite3 *handle, const Schema::Step &step)
+// Runs the step on the file as the update runs a step: through the step runner, or its
+// statements as they are written.
+Status runStep(sqlite3 *handle, const Schema::Step &step, bool asWritten)
 {
     QList<Schema::ObjectKept> kept;
     Status s =
         Sql::runScript(handle, QStringLiteral("PRAGMA foreign_keys = OFF;\nBEGIN IMMEDIATE;"));
     if (s)
-        s = Schema::runStep(handle, step, kept);
+        s = asWritten ? Sql::runScript(handle, step.sql) : Schema::runStep(handle, step, kept);
     if (s) {
         const auto orphaned =
             Sql::firstColumn(handle, QStringLiteral("PRAGMA main.foreign_key_check"));
@@ -101,7 +93,7 @@ Status runStep(sqlite3 *handle, const Schema::Step &step)
     return s;
 }
 
-void keysStep(benchmark::State &state, const Schema::Step &step)
+void keysStep(benchmark::State &state, bool asWritten)
 {
     gcnMain.close();
     gcnIndicator.close();
@@ -117,7 +109,7 @@ void keysStep(benchmark::State &state, const Schema::Step &step)
         if (const Status opened = file.open(work, SQLITE_OPEN_READWRITE); !opened)
             exitOnBenchFailure(opened.error());
         state.ResumeTiming();
-        if (const Status ran = runStep(file.handle(), step); !ran)
+        if (const Status ran = runStep(file.handle(), shippedStep(), asWritten); !ran)
             state.SkipWithError(qPrintable(ran.error().description));
         state.PauseTiming();
         lines = mustRun(Sql::firstValue(file.handle(),
@@ -128,17 +120,17 @@ void keysStep(benchmark::State &state, const Schema::Step &step)
     state.counters["lines"] = double(lines);
 }
 
-void BM_OpenWorkKeysStep_Shipped(benchmark::State &state)
+void BM_OpenWorkKeysStep_Runner(benchmark::State &state)
 {
-    keysStep(state, shippedStep());
+    keysStep(state, false);
 }
-BENCHMARK(BM_OpenWorkKeysStep_Shipped)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWorkKeysStep_Runner)->Unit(benchmark::kMillisecond);
 
-void BM_OpenWorkKeysStep_FirstForm(benchmark::State &state)
+void BM_OpenWorkKeysStep_AsWritten(benchmark::State &state)
 {
-    keysStep(state, firstFormOfStep());
+    keysStep(state, true);
 }
-BENCHMARK(BM_OpenWorkKeysStep_FirstForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWorkKeysStep_AsWritten)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -274,7 +274,7 @@ QString columnDefinition(const Standing &standing, const Column &column)
 Result<QString> workingTableSql(const Remake &remake, const Standing &standing)
 {
     QString sql = QStringLiteral("CREATE TABLE %1 (%2\n)%3")
-                      .arg(quoted(workingName(remake.table)), remake.definition, remake.options);
+                      .arg(quoted(remake.working), remake.definition, remake.options);
     const QList<SqlTokens::Item> known = columnItems(SqlTokens::tokens(sql));
     if (known.isEmpty())
         return SqlError{1, QStringLiteral("the step gives the table no columns"), sql};
@@ -457,9 +457,9 @@ bool hasAutoincrement(const QString &sql)
 // Makes the working table with `create`, copies the rows into it in their order, drops the table
 // and gives the working table its name. What names the table has been dropped.
 Status
-replaceTable(sqlite3 *handle, const Standing &standing, const QString &create, const QString &table)
+replaceTable(sqlite3 *handle, const Standing &standing, const QString &create, const Remake &remake)
 {
-    const QString working = workingName(table);
+    const QString &working = remake.working;
     if (const Status s = Sql::runScript(handle, create); !s)
         return s;
     const auto columns = copiedColumns(handle, standing, working);
@@ -476,7 +476,7 @@ replaceTable(sqlite3 *handle, const Standing &standing, const QString &create, c
         !s)
         return s;
     LegacyRename legacy(handle);
-    return legacy.rename(working, table);
+    return legacy.rename(working, remake.table);
 }
 
 // Makes the table's indexes and triggers, and the views and triggers that named it, again in the
@@ -497,6 +497,24 @@ Status makeStandingAgain(sqlite3 *handle,
     return success();
 }
 
+// The indexes the step gives the new table that do not stand by now: the table's own were made
+// again from their texts (the step repeats those it made the table with).
+Status makeStepIndexes(sqlite3 *handle, const QStringList &indexes)
+{
+    static const QRegularExpression named(QStringLiteral("^CREATE (?:UNIQUE )?INDEX (\\w+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    for (const QString &index : indexes) {
+        const auto stands = standsInFile(handle, named.match(index).captured(1));
+        if (!stands)
+            return stands.error();
+        if (stands.value())
+            continue;
+        if (const Status s = Sql::runScript(handle, index); !s)
+            return s;
+    }
+    return success();
+}
+
 Status remakeStanding(sqlite3 *handle,
                       const Remake &remake,
                       const Standing &standing,
@@ -507,9 +525,11 @@ Status remakeStanding(sqlite3 *handle,
         return create.error();
     if (const Status s = dropNaming(handle, standing.naming); !s)
         return s;
-    if (const Status s = replaceTable(handle, standing, create.value(), remake.table); !s)
+    if (const Status s = replaceTable(handle, standing, create.value(), remake); !s)
         return s;
     if (const Status s = makeStandingAgain(handle, standing, remake.table, kept); !s)
+        return s;
+    if (const Status s = makeStepIndexes(handle, remake.indexes); !s)
         return s;
     if (standing.counter && hasAutoincrement(create.value())) {
         if (const Status s = carryCounter(handle, remake.table, *standing.counter); !s)
@@ -522,23 +542,30 @@ Status remakeStanding(sqlite3 *handle,
 
 } // namespace
 
-QList<RemakeDirective> remakeDirectives(const QString &stepSql)
+QList<StepRemake> remakesIn(const QString &stepSql)
 {
-    static const QRegularExpression directive(
-        QStringLiteral("^REMAKE TABLE (\\w+) \\((.*?)\\n\\)([^;\\n]*);"),
-        QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption);
-    QList<RemakeDirective> found;
-    for (auto it = directive.globalMatch(stepSql); it.hasNext();) {
+    // The working table made, the rows copied into it, the table dropped, the working table
+    // renamed to it, and the indexes of the new table, statement after statement.
+    static const QRegularExpression remade(
+        QStringLiteral("^CREATE TABLE (\\w+) \\(([^;]*?)\\n\\)([^;\\n]*);\\n"
+                       "INSERT INTO \\1\\b[^;]*;\\n"
+                       "DROP TABLE (\\w+);\\n"
+                       "ALTER TABLE \\1 RENAME TO \\4;\\n?"
+                       "((?:CREATE (?:UNIQUE )?INDEX \\w+ ON \\4 \\([^;]*\\);\\n?)*)"),
+        QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption |
+            QRegularExpression::CaseInsensitiveOption);
+    QList<StepRemake> found;
+    for (auto it = remade.globalMatch(stepSql); it.hasNext();) {
         const auto m = it.next();
-        found << RemakeDirective{
-            {m.captured(1), m.captured(2), m.captured(3)}, m.capturedStart(), m.capturedEnd()};
+        QStringList indexes;
+        for (const QString &index :
+             m.captured(5).split(QRegularExpression(QStringLiteral(";\\n?")), Qt::SkipEmptyParts))
+            indexes << index.trimmed();
+        found << StepRemake{{m.captured(4), m.captured(1), m.captured(2), m.captured(3), indexes},
+                            m.capturedStart(),
+                            m.capturedEnd()};
     }
     return found;
-}
-
-QString workingName(const QString &table)
-{
-    return table + QStringLiteral("_Remade");
 }
 
 Status renameTable(sqlite3 *handle, const QString &from, const QString &to)

@@ -3,44 +3,48 @@
 #include "core/schema.h"
 
 // How a schema step of a SQLite file makes a table anew (SQLite's ALTER TABLE cannot add a key
-// to a table, or change a column's definition), keeping what stands on it. A step asks for it
-// with a directive of its own in place of a statement, which the step runner carries out where
-// it stands in the step:
+// to a table, or change a column's definition), keeping what stands on it. A step writes the
+// table anew as SQLite's documentation does, in four statements one after the other:
 //
-//     REMAKE TABLE tblName (
+//     CREATE TABLE tblName_Keyed (
 //         ...the table's columns and table constraints as the step makes them...
 //     );
+//     INSERT INTO tblName_Keyed (...) SELECT ... FROM tblName ...;
+//     DROP TABLE tblName;
+//     ALTER TABLE tblName_Keyed RENAME TO tblName;
 //
-// SQLite's own procedure for any change of a table's schema, in the step's transaction (the
-// runner has the keys off and checks them before the commit): what stands on the table is read
-// first (its columns, its indexes and triggers, the views and other tables' triggers that name
-// it, directly or through such a view, its statistics and its counter of numbers handed out);
-// those views and triggers are dropped; the table is made under a working name with the step's
-// definition, each column the step does not know added after the step's columns as the table's
-// own text defines it, and the rows copied in their order with their rowids; the old table is
-// dropped and the new one takes its name; then the indexes, triggers and views are made again in
-// the order they were made, the counter is carried and the statistics gathered again.
+// followed by the indexes it gives the new table (CREATE INDEX ... ON tblName). The step runner
+// carries such a run out as SQLite's whole procedure for any change of a table's schema, in the
+// step's transaction (the runner has the keys off and checks them before the commit): what
+// stands on the table is read first (its columns, its indexes and triggers, the views and other
+// tables' triggers that name it, directly or through such a view, its statistics and its counter
+// of numbers handed out); those views and triggers are dropped; the table is made under the
+// step's working name with the step's definition, each column the step does not know added after
+// the step's columns as the table's own text defines it, and every row copied in its order with
+// its rowid (the step's own copy names the columns it knew); the old table is dropped and the new
+// one takes its name; then the indexes, triggers and views are made again in the order they were
+// made, the step's indexes that do not stand by then are made, the counter is carried and the
+// statistics gathered again.
 namespace Schema {
 
 struct Remake
 {
     QString table;
-    QString definition; // what stands between CREATE TABLE's parentheses
-    QString options;    // what follows them (WITHOUT ROWID, STRICT)
+    QString working;     // the name the step makes it under before it takes its own
+    QString definition;  // what stands between CREATE TABLE's parentheses
+    QString options;     // what follows them (WITHOUT ROWID, STRICT)
+    QStringList indexes; // the step's CREATE INDEX statements for the new table
 };
 
-// The directives of a step, in their order, with where each stands in its text.
-struct RemakeDirective
+// The tables a step makes anew, in their order, with where each run of statements stands in its
+// text.
+struct StepRemake
 {
     Remake remake;
     qsizetype begin;
     qsizetype end;
 };
-QList<RemakeDirective> remakeDirectives(const QString &stepSql);
-
-// The name a table is made under before it takes its own: the step's for the moment, so a table
-// that already stands under it is set aside before the step runs.
-QString workingName(const QString &table);
+QList<StepRemake> remakesIn(const QString &stepSql);
 
 // Makes the table anew in the SQLite file of `handle`, inside the caller's transaction. An
 // index, trigger or view that SQLite refuses to make again on the new table is kept in

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 #include <sqlite3.h>
 
@@ -238,7 +239,7 @@ struct AroundStep
 // renamed with its rows, and added to `setAside`. In the step's shape it is the program's own
 // and kept: a plain CREATE TABLE meets it under a name of the moment, and its rows then move
 // into the table the step made. A table standing under the working name of a table the step
-// makes anew (`workingName`) is not the step's: it is set aside too, never taken for its own.
+// makes anew (remakesIn) is not the step's: it is set aside too, never taken for its own.
 Result<AroundStep>
 settingAside(const Catalogue &catalogue, const Step &step, QList<SetAside> &setAside)
 {
@@ -251,7 +252,13 @@ settingAside(const Catalogue &catalogue, const Step &step, QList<SetAside> &setA
         setAside << SetAside{table, name.value(), workingName};
         return success();
     };
-    const QList<MadeWhereMissing> plain = madeAnew(step.sql);
+    const QList<StepRemake> remakes = remakesIn(step.sql);
+    QList<MadeWhereMissing> plain = madeAnew(step.sql);
+    plain.removeIf([&remakes](const MadeWhereMissing &made) {
+        return std::any_of(remakes.cbegin(), remakes.cend(), [&made](const StepRemake &r) {
+            return r.remake.working.compare(made.table, Qt::CaseInsensitive) == 0;
+        });
+    });
     for (const MadeWhereMissing &made : madeWhereMissing(step.sql) + plain) {
         const auto found = catalogue.columns(made.table);
         if (!found)
@@ -272,8 +279,8 @@ settingAside(const Catalogue &catalogue, const Step &step, QList<SetAside> &setA
         around.after += QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3;\nDROP TABLE %3;\n")
                             .arg(made.table, columns, name.value());
     }
-    for (const RemakeDirective &directive : remakeDirectives(step.sql)) {
-        const QString working = workingName(directive.remake.table);
+    for (const StepRemake &remake : remakes) {
+        const QString &working = remake.remake.working;
         const auto found = catalogue.columns(working);
         if (!found)
             return found.error();
@@ -542,12 +549,12 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, KeptAside *kept)
 Status runStep(sqlite3 *handle, const Step &step, QList<ObjectKept> &kept)
 {
     qsizetype ran = 0;
-    for (const RemakeDirective &directive : remakeDirectives(step.sql)) {
-        if (const Status s = Sql::runScript(handle, step.sql.mid(ran, directive.begin - ran)); !s)
+    for (const StepRemake &remake : remakesIn(step.sql)) {
+        if (const Status s = Sql::runScript(handle, step.sql.mid(ran, remake.begin - ran)); !s)
             return s;
-        if (const Status s = remakeTable(handle, directive.remake, kept); !s)
+        if (const Status s = remakeTable(handle, remake.remake, kept); !s)
             return s;
-        ran = directive.end;
+        ran = remake.end;
     }
     return Sql::runScript(handle, step.sql.mid(ran));
 }

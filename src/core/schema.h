@@ -34,8 +34,8 @@ QStringList tablesMadeWhereMissing(DbFile file, int version);
 // A table that a step makes where it is missing, found in another shape (other columns: made by
 // hand, or by a build between releases): the step keeps it under another name, `keptAs`, with
 // its rows, and makes the table the program needs. So is a table found under the name a step
-// makes a table anew under for the moment (`workingName`): it is not the step's, and the step
-// is not to take it for its own.
+// makes a table anew under for the moment (`workingName`, core/remaketable.h): it is not the
+// step's, and the step is not to take it for its own.
 struct SetAside
 {
     QString table;
@@ -96,8 +96,8 @@ Status migrate(sqlite3 *handle,
                int upToVersion = std::numeric_limits<int>::max(),
                KeptAside *kept = nullptr);
 Status migrate(const Connection &connection, KeptAside *kept = nullptr);
-// Runs the statements of a step of a SQLite file in the transaction the caller holds, each
-// REMAKE TABLE directive where it stands (core/remaketable.h); an object not made again is added
+// Runs the statements of a step of a SQLite file in the transaction the caller holds, each table
+// it makes anew made so where it stands (core/remaketable.h); an object not made again is added
 // to `kept`.
 Status runStep(sqlite3 *handle, const Step &step, QList<ObjectKept> &kept);
 // Whether migrate() has a step to apply: to the file at `path`, read through a read-only

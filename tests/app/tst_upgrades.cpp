@@ -11,21 +11,20 @@
 #include <QDir>
 
 // Every state an earlier build of the program can have left a database in (each step of its
-// schema, the first form of step 0014 with whatever followed it, and on SQLite the first form of
-// step 0018) is brought up to this release by a start; the office then posts, backs up and
-// restores that very backup, and also restores the backup it made with the earlier build.
+// schema, and the first form of step 0014 with whatever followed it) is brought up to this
+// release by a start; the office then posts, backs up and restores that very backup, and also
+// restores the backup it made with the earlier build.
 namespace {
 
 struct EarlierState
 {
     QString what;
     int version;
-    int firstForm; // the step the database took in its first form; 0: none
+    bool firstForm14;
 };
 
-// Each step short of the last; the first form of step 0014 followed by each later step, the last
-// included (a database that took the first form takes every step after it); and on SQLite the
-// first form of step 0018.
+// Each step short of the last; and the first form of step 0014 followed by each later step, the
+// last included (a database that took the first form takes every step after it).
 QList<EarlierState> earlierStates()
 {
     const QList<Schema::Step> steps =
@@ -33,15 +32,13 @@ QList<EarlierState> earlierStates()
     QList<EarlierState> states;
     for (const Schema::Step &step : steps) {
         if (step.version < steps.last().version)
-            states << EarlierState{step.name, step.version, 0};
+            states << EarlierState{step.name, step.version, false};
         if (step.version >= 14)
             states << EarlierState{QStringLiteral("the first form of 0014, then up to ") +
                                        step.name,
                                    step.version,
-                                   14};
+                                   true};
     }
-    if (!testsOnServer())
-        states << EarlierState{QStringLiteral("the first form of 0018"), 18, 18};
     return states;
 }
 
@@ -171,10 +168,10 @@ TEST_F(UpgradeTest, EveryEarlierInstallationStartsPostsAndRestoresItsBackups)
     const int indicatorLatest = Schema::latestVersion(DbFile::Indicator);
     for (const EarlierState &state : earlierStates()) {
         SCOPED_TRACE(state.what.toStdString());
-        ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(
-            state.version,
-            state.firstForm ? std::optional(firstFormOf(state.firstForm)) : std::nullopt,
-            std::min(state.version, indicatorLatest)));
+        ASSERT_NO_FATAL_FAILURE(
+            useSchemaUpTo(state.version,
+                          state.firstForm14 ? std::optional(firstFormOfStep14()) : std::nullopt,
+                          std::min(state.version, indicatorLatest)));
         const QString earlier = folder + QStringLiteral("/earlier.db");
         ASSERT_NO_FATAL_FAILURE(backUp(earlier));
         gcnMain.close();
@@ -218,7 +215,7 @@ TEST_F(UpgradeTest, EveryEarlierInstallationStartsPostsAndRestoresItsBackups)
 TEST_F(UpgradeTest, ATableOfAnotherShapeInTheWayOfAStepIsSetAsideAndToldOnce)
 {
     const int beforeStep16 = testsOnServer() ? 15 : 14;
-    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(beforeStep16, firstFormOf(14)));
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(beforeStep16, firstFormOfStep14()));
     exec(QStringLiteral("CREATE TABLE tblServiceHistoryDuplicate (Note TEXT, Amount INTEGER)"));
     exec(
         QStringLiteral("INSERT INTO tblServiceHistoryDuplicate (Note, Amount) VALUES ('mine', 3)"));

@@ -1238,19 +1238,12 @@ QList<OfficeAddition> officeAdditions()
             "tblWoServiceUsed|idx_tblWoServiceUsed_WorkOrderNo"}}},
          {}},
         {"a table under the name the step remakes the lines under, with a stale row",
-         {"CREATE TABLE tblWoServiceUsed_Remade AS SELECT * FROM tblWoServiceUsed WHERE 0",
-          stale.arg("tblWoServiceUsed_Remade")},
-         {},
-         {},
-         {{"SELECT NServiceUsedID, Name FROM tblWoServiceUsed_Remade_SetAside", {"99|Stale"}}},
-         {"tblWoServiceUsed_Remade, kept as tblWoServiceUsed_Remade_SetAside"}},
-        {"a table under the name the step's first form made the lines under, with a stale row",
          {"CREATE TABLE tblWoServiceUsed_Keyed AS SELECT * FROM tblWoServiceUsed WHERE 0",
           stale.arg("tblWoServiceUsed_Keyed")},
          {},
          {},
-         {{"SELECT NServiceUsedID, Name FROM tblWoServiceUsed_Keyed", {"99|Stale"}}},
-         {}},
+         {{"SELECT NServiceUsedID, Name FROM tblWoServiceUsed_Keyed_SetAside", {"99|Stale"}}},
+         {"tblWoServiceUsed_Keyed, kept as tblWoServiceUsed_Keyed_SetAside"}},
     };
     // All of them in one database: each keeps what it keeps beside the others.
     OfficeAddition all{"all of them at once", {}, {}, {}, {}, {}};
@@ -1384,6 +1377,14 @@ struct RemadeTable
     QStringList kept;                             // what SQLite refused to make again: "kind name"
 };
 
+// A step that makes tblT anew with `definition`, as SQLite's documentation writes it.
+QString remakeOfT(const QString &definition)
+{
+    return QStringLiteral("CREATE TABLE tblT_New (\n%1\n);\nINSERT INTO tblT_New SELECT * FROM "
+                          "tblT;\nDROP TABLE tblT;\nALTER TABLE tblT_New RENAME TO tblT;\n")
+        .arg(definition);
+}
+
 QList<RemadeTable> remadeTables()
 {
     return {
@@ -1393,8 +1394,8 @@ QList<RemadeTable> remadeTables()
           "INSERT INTO tblT (rowid, Code, Qty) VALUES (3, 'a', 1), (7, 'b', 2)",
           "ALTER TABLE tblT ADD COLUMN Mine TEXT DEFAULT 'x, y' /* mine, too */",
           "UPDATE tblT SET Mine = Code || '!' WHERE rowid = 7"},
-         "REMAKE TABLE tblT (\n    Code TEXT COLLATE NOCASE NOT NULL,\n    Qty INTEGER CHECK "
-         "(Qty > 0)  -- at least one\n);",
+         remakeOfT("    Code TEXT COLLATE NOCASE NOT NULL,\n    Qty INTEGER CHECK "
+                   "(Qty > 0)  -- at least one"),
          "INSERT INTO tblT (Code, Qty) VALUES ('c', 3)",
          {{"SELECT rowid, Code, Qty, Mine FROM tblT ORDER BY rowid",
            {"3|a|1|x, y", "7|b|2|b!", "8|c|3|x, y"}},
@@ -1404,15 +1405,15 @@ QList<RemadeTable> remadeTables()
          {"CREATE TABLE tblT (Id INTEGER PRIMARY KEY AUTOINCREMENT, Code TEXT)",
           "INSERT INTO tblT (Code) VALUES ('a'), ('b'), ('c')",
           "DELETE FROM tblT"},
-         "REMAKE TABLE tblT (\n    Id INTEGER PRIMARY KEY AUTOINCREMENT,\n    Code TEXT NOT "
-         "NULL\n);",
+         remakeOfT("    Id INTEGER PRIMARY KEY AUTOINCREMENT,\n    Code TEXT NOT "
+                   "NULL"),
          "INSERT INTO tblT (Code) VALUES ('d')",
          {{"SELECT Id, Code FROM tblT", {"4|d"}}},
          {}},
         {"a generated column is made again, not copied",
          {"CREATE TABLE tblT (Qty INTEGER, Twice INTEGER GENERATED ALWAYS AS (Qty * 2) STORED)",
           "INSERT INTO tblT (Qty) VALUES (2)"},
-         "REMAKE TABLE tblT (\n    Qty INTEGER NOT NULL\n);",
+         remakeOfT("    Qty INTEGER NOT NULL"),
          "INSERT INTO tblT (Qty) VALUES (5)",
          {{"SELECT Qty, Twice FROM tblT ORDER BY Qty", {"2|4", "5|10"}}},
          {}},
@@ -1421,7 +1422,7 @@ QList<RemadeTable> remadeTables()
           "INSERT INTO tblP VALUES ('a')",
           "CREATE TABLE tblT (Code TEXT, Extra TEXT)",
           "INSERT INTO tblT VALUES ('a', 'kept')"},
-         "REMAKE TABLE tblT (\n    Code TEXT,\n    FOREIGN KEY (Code) REFERENCES tblP (Code)\n);",
+         remakeOfT("    Code TEXT,\n    FOREIGN KEY (Code) REFERENCES tblP (Code)"),
          {},
          {{"SELECT \"table\", \"from\" FROM pragma_foreign_key_list('tblT')", {"tblP|Code"}},
           {"SELECT name FROM pragma_table_info('tblT') ORDER BY cid", {"Code", "Extra"}},
@@ -1435,7 +1436,7 @@ QList<RemadeTable> remadeTables()
           "CREATE VIEW vTCount AS SELECT count(*) AS n FROM vT",
           "CREATE TRIGGER trT INSTEAD OF INSERT ON vT BEGIN INSERT INTO tblT (Code, Qty) VALUES "
           "(NEW.Code, NEW.Qty); END"},
-         "REMAKE TABLE tblT (\n    Code TEXT NOT NULL,\n    Qty INTEGER\n);",
+         remakeOfT("    Code TEXT NOT NULL,\n    Qty INTEGER"),
          "INSERT INTO vT (Code, Qty) VALUES ('z', 9)",
          {{"SELECT n FROM vTCount", {"2"}},
           {"SELECT name FROM sqlite_master WHERE type IN ('view', 'trigger') ORDER BY rowid",
@@ -1446,7 +1447,7 @@ QList<RemadeTable> remadeTables()
           "INSERT INTO tblT VALUES ('a'), ('A')",
           "CREATE UNIQUE INDEX idx_mine_Code ON tblT (Code)",
           "CREATE INDEX idx_mine_CodeDown ON tblT (Code DESC)"},
-         "REMAKE TABLE tblT (\n    Code TEXT COLLATE NOCASE\n);",
+         remakeOfT("    Code TEXT COLLATE NOCASE"),
          {},
          {{"SELECT Kind, Name, TableName, Sql FROM tblSchemaObjectKept",
            {"index|idx_mine_Code|tblT|CREATE UNIQUE INDEX idx_mine_Code ON tblT (Code)"}},
@@ -1469,12 +1470,13 @@ QStringList rowsOf(sqlite3 *handle, const QString &sql)
 
 } // namespace
 
-// A step that makes a table anew (REMAKE TABLE) keeps what stands on the table, whatever the
-// table: its rowids where no column is its rowid, the columns the step does not know with their
-// values (their definitions as the table's text gives them, before the step's table
-// constraints), generated columns computed again, its counter of numbers handed out with no row
-// left, the views over it and over them with their triggers, in their order. What SQLite refuses
-// to make again on the new table is kept with its text and told, never dropped unsaid.
+// A step that makes a table anew, written as SQLite's documentation writes it, keeps what stands
+// on the table, whatever the table: its rowids where no column is its rowid, the columns the step
+// does not know with their values (their definitions as the table's text gives them, before the
+// step's table constraints), generated columns computed again, its counter of numbers handed out
+// with no row left, the views over it and over them with their triggers, in their order. What
+// SQLite refuses to make again on the new table is kept with its text and told, never dropped
+// unsaid.
 TEST_F(SchemaUpdateTest, AStepThatMakesATableAnewKeepsWhatStandsOnIt)
 {
     SKIP_ON_SERVER("SQLite's way of changing a table; the server alters it");

@@ -420,20 +420,14 @@ void DatabaseTest::useSchemaUpTo(int version,
     reopenConnections();
 }
 
-Schema::Step firstFormOf(int version)
+Schema::Step firstFormOfStep14()
 {
-    const QList<Schema::Step> steps =
-        testsOnServer() ? Schema::serverSteps() : Schema::steps(DbFile::Main);
-    const auto step = std::find_if(steps.cbegin(), steps.cend(), [version](const Schema::Step &s) {
-        return s.version == version;
-    });
-    EXPECT_NE(step, steps.cend()) << version;
-    const QString name = step == steps.cend() ? QString() : step->name;
+    const QString name = QStringLiteral("0014_posted_line_once.sql");
     QFile file(
         QStringLiteral(HARVENLODE_TEST_DATA "/schema-first-forms/%1/%2")
             .arg(testsOnServer() ? QStringLiteral("postgresql") : QStringLiteral("main"), name));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    return {version, name, QString::fromUtf8(file.readAll())};
+    return {14, name, QString::fromUtf8(file.readAll())};
 }
 
 void DatabaseTest::TearDown()

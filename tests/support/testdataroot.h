@@ -83,11 +83,9 @@ protected:
                        std::optional<int> indicatorVersion = std::nullopt);
 };
 
-// A step that was mended after it shipped, in the first form an earlier build shipped
-// (tests/data/schema-first-forms), for the engine the tests run on: step 0014, which made no
-// tblServiceHistoryDuplicate, and on SQLite step 0018, which made the open work's tables anew
-// by hand.
-Schema::Step firstFormOf(int version);
+// Step 0014 in the first form an earlier build shipped (tests/data/schema-first-forms), for the
+// engine the tests run on: it made no tblServiceHistoryDuplicate.
+Schema::Step firstFormOfStep14();
 
 // What a start calls beyond the data root, answered without a window: no update offered, the
 // single-instance lock and the log-in granted, no main window shown.

@@ -3,13 +3,11 @@
 -- First the rows without a parent that a build before this step could still leave (a service or
 -- a part added on one workstation while another posted or deleted its work order or line) move
 -- aside, as step 0017 moved them: to tblWoServiceUsedAside and tblWoPartUsedAside, with Told = 0
--- until the office has been told of them. Then the step runner makes both tables anew with their
--- keys (REMAKE TABLE: the schema update runs each step with foreign_keys off and checks the keys
--- before the step's commit). It keeps what stands on them: every row in its order with its rowid,
--- the columns, indexes and triggers an office added, the views that name them, the planner's
--- statistics, and the lines' counter of numbers handed out (a line's number is never given twice:
--- the service history depends on it). As it first came the step made the tables anew by hand from
--- a fixed list of columns, which lost what an office had added and failed on a view over them.
+-- until the office has been told of them. Then both tables are made anew with their keys, as
+-- SQLite's documentation does it (the schema update runs each step with foreign_keys off and
+-- checks the keys before the step's commit): each table's rows in their order, its indexes, and
+-- the lines' counter of numbers handed out, which the copy would otherwise lose (a line's number
+-- is never given twice: the service history depends on it).
 INSERT INTO tblWoServiceUsedAside (
     NServiceUsedID, WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, LastDateScheduled,
     LastDatePerformed, NextScheduledDate, Name, CrewID, CostCenterID, SeparateWo, LaborEstimate,
@@ -37,7 +35,9 @@ ORDER BY p.ServiceUsedID, p.PartID;
 DELETE FROM tblWoPartUsed
 WHERE NOT EXISTS (SELECT 1 FROM tblWoServiceUsed AS l
                   WHERE l.NServiceUsedID = tblWoPartUsed.ServiceUsedID);
-REMAKE TABLE tblWoServiceUsed (
+CREATE TEMP TABLE tblLineCounter AS
+    SELECT seq FROM sqlite_sequence WHERE name = 'tblWoServiceUsed';
+CREATE TABLE tblWoServiceUsed_Keyed (
     NServiceUsedID     INTEGER PRIMARY KEY AUTOINCREMENT,
     WorkOrderNo        INTEGER REFERENCES tblWorkorder (WorkorderNo),
     ServiceUsedID      INTEGER,              -- attached service the line was made from, 0 = none
@@ -64,7 +64,28 @@ REMAKE TABLE tblWoServiceUsed (
     SupplierID         INTEGER,              -- 0 = none
     RowVersion         INTEGER NOT NULL DEFAULT 0
 );
-REMAKE TABLE tblWoPartUsed (
+INSERT INTO tblWoServiceUsed_Keyed (
+    NServiceUsedID, WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, LastDateScheduled,
+    LastDatePerformed, NextScheduledDate, Name, CrewID, CostCenterID, SeparateWo, LaborEstimate,
+    CostEstimate, Note, Period, JobNo, Completed, Skip, StartTime, EndTime, Workhrs, CountValue,
+    SupplierID, RowVersion)
+SELECT
+    NServiceUsedID, WorkOrderNo, ServiceUsedID, ServiceID, EquipmentID, LastDateScheduled,
+    LastDatePerformed, NextScheduledDate, Name, CrewID, CostCenterID, SeparateWo, LaborEstimate,
+    CostEstimate, Note, Period, JobNo, Completed, Skip, StartTime, EndTime, Workhrs, CountValue,
+    SupplierID, RowVersion
+FROM tblWoServiceUsed ORDER BY NServiceUsedID;
+DROP TABLE tblWoServiceUsed;
+ALTER TABLE tblWoServiceUsed_Keyed RENAME TO tblWoServiceUsed;
+CREATE INDEX idx_tblWoServiceUsed_WorkOrderNo ON tblWoServiceUsed (WorkOrderNo);
+CREATE INDEX idx_tblWoServiceUsed_EquipmentID ON tblWoServiceUsed (EquipmentID);
+CREATE INDEX idx_tblWoServiceUsed_ServiceUsedID ON tblWoServiceUsed (ServiceUsedID);
+DELETE FROM sqlite_sequence WHERE name = 'tblWoServiceUsed';
+INSERT INTO sqlite_sequence (name, seq)
+SELECT 'tblWoServiceUsed', max(COALESCE((SELECT max(seq) FROM temp.tblLineCounter), 0),
+                               COALESCE((SELECT max(NServiceUsedID) FROM tblWoServiceUsed), 0));
+DROP TABLE temp.tblLineCounter;
+CREATE TABLE tblWoPartUsed_Keyed (
     ServiceUsedID     INTEGER REFERENCES tblWoServiceUsed (NServiceUsedID),
     PartID            TEXT COLLATE NOCASE,
     QuantityRequired  REAL,
@@ -74,3 +95,13 @@ REMAKE TABLE tblWoPartUsed (
     SupplierID        INTEGER,
     RowVersion        INTEGER NOT NULL DEFAULT 0
 );
+INSERT INTO tblWoPartUsed_Keyed (
+    rowid, ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, Used, SupplierID,
+    RowVersion)
+SELECT rowid, ServiceUsedID, PartID, QuantityRequired, QuantityUsed, Price, Used, SupplierID,
+       RowVersion
+FROM tblWoPartUsed ORDER BY rowid;
+DROP TABLE tblWoPartUsed;
+ALTER TABLE tblWoPartUsed_Keyed RENAME TO tblWoPartUsed;
+CREATE INDEX idx_tblWoPartUsed_ServiceUsedID_PartID ON tblWoPartUsed (ServiceUsedID, PartID);
+CREATE INDEX idx_tblWoPartUsed_PartID ON tblWoPartUsed (PartID);
