@@ -867,7 +867,8 @@ Status Run::Update_Part(const Record &r)
     // The same bounds as the handheld's return files: no part holds more than it may, and
     // taking stock away never leaves less than nothing. The statement adds to the stock as it is
     // when it runs and holds the bounds itself, so a receipt saved meanwhile by another
-    // workstation is added to, never written over.
+    // workstation is added to, never written over. Written from the file, not from a copy a
+    // person saw: the version is counted up, not tested.
     const double amount = received.value();
     const QString bound = amount < 0 ? QStringLiteral("COALESCE(Quantity, 0) + ? >= 0")
                                      : QStringLiteral("COALESCE(Quantity, 0) + ? <= ?");

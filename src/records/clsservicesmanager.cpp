@@ -336,7 +336,8 @@ RowSet clsServicesManager::GetCostCenterInfo()
 bool clsServicesManager::UpdateJobNoForAllService(qint32 ServiceID, qint32 JobNo)
 {
     // Every open line and unit's copy of the library service, in the order every writer takes
-    // them: the lines' work orders, the lines, the services.
+    // them: the lines' work orders, the lines, the services. None is a copy a person saw: the
+    // versions are counted up, not tested.
     Status s = inTransaction([&]() -> Status {
         return Claims::changeLinesAndServices(
             QStringLiteral("JobNo = ?, RowVersion = RowVersion + 1"),

@@ -144,7 +144,8 @@ bool ChangeServiceLabourEstimate(const QList<qint32> &crewIds)
 {
     const QString procedure = QStringLiteral("ChangeServiceLabourEstimate");
     // Each crew's lines and services at its own rate, all in one change: the rows of every crew
-    // are taken together, kind by kind, in the one order of every writer.
+    // are taken together, kind by kind, in the one order of every writer. None is a copy a person
+    // saw: the versions are counted up, not tested.
     QString rateOfCrew = QStringLiteral("CASE CrewID");
     QVariantList rates;
     QList<qint64> crews;

@@ -269,7 +269,9 @@ UpdateWorkorder(qint64 workOrderNo, const QDate &completed, bool headerOnly, Loa
             return success();
         // The work order's update above holds it; its lines are claimed in key order as they
         // change (a writer of lines of many work orders holds only their keys and then takes the
-        // lines in key order), and their part lines go with them.
+        // lines in key order), and their part lines go with them. They follow the work order's
+        // tick, tested against the version it was read at, not a copy of them a person saw:
+        // their versions are counted up, not tested.
         const QString notSkipped = done ? QStringLiteral(" AND Skip = 0") : QString();
         const Result<int> lines =
             Claims::changeInKeyOrder(Claims::Kind::Lines,
@@ -311,7 +313,8 @@ Status skipAllLines(qint64 workOrderNo, const QString &reason)
     return inScope([&]() -> Status {
         // The work order first, with the lock Record Work's update of it takes, then its lines in
         // key order as they change, their part lines going with them: a posting, a Delete or
-        // another change of the work order meets Skip All at the work order.
+        // another change of the work order meets Skip All at the work order. Every line of the
+        // work order, not a copy of one a person saw: the versions are counted up, not tested.
         if (Status s = Claims::claim(Claims::Kind::WorkOrders, {workOrderNo}, Claims::Hold::Change);
             !s)
             return s;
