@@ -78,7 +78,8 @@ Status runStep(sqlite3 *handle, const Schema::Step &step, bool asWritten)
     Status s =
         Sql::runScript(handle, QStringLiteral("PRAGMA foreign_keys = OFF;\nBEGIN IMMEDIATE;"));
     if (s)
-        s = asWritten ? Sql::runScript(handle, step.sql) : Schema::runStep(handle, step, kept);
+        s = asWritten ? Sql::runScript(handle, step.sql)
+                      : Schema::runStep(handle, DbFile::Main, step, kept);
     if (s) {
         const auto orphaned =
             Sql::firstColumn(handle, QStringLiteral("PRAGMA main.foreign_key_check"));

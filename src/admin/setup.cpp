@@ -52,12 +52,12 @@ Result<RowsAside> serverRowsAside(const DatabaseSettings &settings)
 Status createServerDatabase(const DatabaseSettings &settings, QStringList &told)
 {
     const qint64 before = serverRowsAside(settings).valueOr({}).rows;
-    QList<Schema::SetAside> setAside;
-    if (const Status s = Schema::createServerSchema(settings, &setAside); !s)
+    Schema::KeptAside kept;
+    if (const Status s = Schema::createServerSchema(settings, &kept); !s)
         return s;
     Sql::schemaChanged();
-    if (!setAside.isEmpty())
-        told << Schema::keptAsideMessage({setAside, {}});
+    if (!kept.isEmpty())
+        told << Schema::keptAsideMessage(kept);
     const auto after = serverRowsAside(settings);
     if (!after)
         told << QStringLiteral("Set-up could not read the rows the schema steps set aside (%1).")

@@ -1,9 +1,9 @@
 #include "core/remaketable.h"
 
 #include "core/sqltokens.h"
+#include "core/stepstatements.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
 #include <sqlite3.h>
@@ -11,9 +11,15 @@
 namespace Schema {
 namespace {
 
+using SqlTokens::is;
 using SqlTokens::Token;
 
 const QString kKeptTable = QStringLiteral("tblSchemaObjectKept");
+
+bool isMark(const Token &token, const char *mark)
+{
+    return token.kind == Token::Kind::Mark && token.value == QLatin1String(mark);
+}
 
 QString quoted(const QString &name)
 {
@@ -221,39 +227,29 @@ Result<Standing> readStanding(sqlite3 *handle, const QString &table)
     return standing;
 }
 
-bool isTableConstraint(const Token &first)
-{
-    static const QStringList keywords{QStringLiteral("CONSTRAINT"),
-                                      QStringLiteral("PRIMARY"),
-                                      QStringLiteral("UNIQUE"),
-                                      QStringLiteral("CHECK"),
-                                      QStringLiteral("FOREIGN")};
-    return first.kind == Token::Kind::Word && keywords.contains(first.value, Qt::CaseInsensitive);
-}
-
-// The token that opens the column list of a CREATE TABLE text (-1 for CREATE TABLE ... AS).
-qsizetype columnListOpening(const QList<Token> &tokens)
-{
-    for (qsizetype i = 0; i < tokens.size(); ++i) {
-        const Token &token = tokens[i];
-        if (token.kind == Token::Kind::Word &&
-            token.value.compare(QLatin1String("AS"), Qt::CaseInsensitive) == 0)
-            return -1;
-        if (token.kind == Token::Kind::Mark && token.value == QLatin1String("("))
-            return i;
-    }
-    return -1;
-}
-
 // The column items of a CREATE TABLE text's column list (its table constraints left out).
 QList<SqlTokens::Item> columnItems(const QList<Token> &tokens)
 {
     QList<SqlTokens::Item> columns;
-    for (const SqlTokens::Item &item : SqlTokens::listItems(tokens, columnListOpening(tokens))) {
-        if (!isTableConstraint(item.first))
+    for (const SqlTokens::Item &item :
+         SqlTokens::listItems(tokens, SqlTokens::columnListOpening(tokens))) {
+        if (!SqlTokens::opensTableConstraint(item.first))
             columns << item;
     }
     return columns;
+}
+
+// The table constraints of a CREATE TABLE text, each as its text gives it.
+QStringList tableConstraints(const QString &create)
+{
+    const QList<Token> tokens = SqlTokens::tokens(create);
+    QStringList constraints;
+    for (const SqlTokens::Item &item :
+         SqlTokens::listItems(tokens, SqlTokens::columnListOpening(tokens))) {
+        if (SqlTokens::opensTableConstraint(item.first))
+            constraints << create.mid(item.from, item.to - item.from);
+    }
+    return constraints;
 }
 
 // A column's definition as the table's own text gives it (its name, type, constraints, the
@@ -268,59 +264,232 @@ QString columnDefinition(const Standing &standing, const Column &column)
     return (quoted(column.name) + QLatin1Char(' ') + column.type).trimmed();
 }
 
-// The working table's CREATE TABLE text: the step's definition, with each column of the table
-// that the step does not know after the step's columns (before its table constraints), on lines
-// of their own after the comment that ends the step's last column, if any.
-Result<QString> workingTableSql(const Remake &remake, const Standing &standing)
+// What the working table carries beyond the step's definition: the office's columns (those the
+// table has that neither the step's definition nor the program's steps before it make; a column
+// of the program's that the definition leaves out is one the step drops) and the office's table
+// constraints (those of the table's text that neither the program's text nor the step's has).
+struct Carried
 {
-    QString sql = QStringLiteral("CREATE TABLE %1 (%2\n)%3")
-                      .arg(quoted(remake.working), remake.definition, remake.options);
-    const QList<SqlTokens::Item> known = columnItems(SqlTokens::tokens(sql));
-    if (known.isEmpty())
-        return SqlError{1, QStringLiteral("the step gives the table no columns"), sql};
-    QStringList carried;
+    QList<Column> columns;
+    QStringList constraints;
+};
+
+Carried carriedBeyond(const Remake &remake,
+                      const Standing &standing,
+                      const ProgramSchema &program,
+                      const QList<SqlTokens::Item> &known,
+                      const QString &stepSql)
+{
+    Carried carried;
     for (const Column &column : standing.columns) {
         const bool isKnown =
             std::any_of(known.cbegin(), known.cend(), [&](const SqlTokens::Item &item) {
                 return item.first.value.compare(column.name, Qt::CaseInsensitive) == 0;
             });
-        if (!isKnown)
-            carried << QStringLiteral("    , ") + columnDefinition(standing, column);
+        if (!isKnown && !program.hasColumn(remake.table, column.name))
+            carried.columns << column;
     }
-    if (carried.isEmpty())
+    QStringList stepConstraints;
+    for (const QString &constraint : tableConstraints(stepSql))
+        stepConstraints << constraintWords(constraint);
+    for (const QString &constraint : tableConstraints(standing.create)) {
+        if (!program.hasConstraint(remake.table, constraint) &&
+            !stepConstraints.contains(constraintWords(constraint)))
+            carried.constraints << constraint;
+    }
+    return carried;
+}
+
+// The working table's CREATE TABLE text: the step's definition, with each column carried after the
+// step's columns (before its table constraints), on lines of their own after the comment that
+// ends the step's last column, if any, and each constraint carried after the step's own.
+Result<QString> workingTableSql(const Remake &remake,
+                                const Standing &standing,
+                                const ProgramSchema &program,
+                                Carried &carried)
+{
+    QString sql = QStringLiteral("CREATE TABLE %1 (%2\n)%3")
+                      .arg(quoted(remake.working), remake.definition, remake.options);
+    const QList<Token> tokens = SqlTokens::tokens(sql);
+    const QList<SqlTokens::Item> known = columnItems(tokens);
+    if (known.isEmpty())
+        return SqlError{1, QStringLiteral("the step gives the table no columns"), sql};
+    carried = carriedBeyond(remake, standing, program, known, sql);
+    const QList<SqlTokens::Item> items =
+        SqlTokens::listItems(tokens, SqlTokens::columnListOpening(tokens));
+    QStringList lines;
+    for (const QString &constraint : carried.constraints)
+        lines << QStringLiteral("    , ") + constraint;
+    if (!lines.isEmpty())
+        sql.insert(items.last().separator, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    lines.clear();
+    for (const Column &column : carried.columns)
+        lines << QStringLiteral("    , ") + columnDefinition(standing, column);
+    if (lines.isEmpty())
         return sql;
     const SqlTokens::Item &last = known.last();
     const qsizetype lineEnd = sql.lastIndexOf(QLatin1Char('\n'), last.separator - 1);
     if (lineEnd >= last.to)
-        return sql.insert(lineEnd + 1, carried.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    return sql.insert(last.to, QLatin1Char('\n') + carried.join(QLatin1Char('\n')));
+        return sql.insert(lineEnd + 1, lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    return sql.insert(last.to, QLatin1Char('\n') + lines.join(QLatin1Char('\n')));
 }
 
-// The columns whose values move: those of both tables that the new table does not compute;
-// `rowid` first where the new table has no column that is its rowid.
-Result<QStringList> copiedColumns(sqlite3 *handle, const Standing &standing, const QString &working)
+bool namedIn(const QList<Column> &columns, const QString &name)
 {
-    const auto made = columnsOf(handle, working);
-    if (!made)
-        return made.error();
-    QStringList copied;
-    for (const Column &column : made.value()) {
-        const auto old =
-            std::find_if(standing.columns.cbegin(), standing.columns.cend(), [&](const Column &c) {
-                return c.name.compare(column.name, Qt::CaseInsensitive) == 0;
-            });
-        if (column.hidden == 0 && old != standing.columns.cend())
-            copied << quoted(column.name);
+    return std::any_of(columns.cbegin(), columns.cend(), [&](const Column &c) {
+        return c.name.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// The name that reaches a row's rowid in both tables: rowid, _rowid_ or oid, the first that no
+// column of either takes for itself (SQLite's names of the rowid stand for a column of that
+// name where there is one); empty when all three are columns.
+QString rowidName(const QList<Column> &from, const QList<Column> &to)
+{
+    for (const char *name : {"rowid", "_rowid_", "oid"}) {
+        if (!namedIn(from, QLatin1String(name)) && !namedIn(to, QLatin1String(name)))
+            return QLatin1String(name);
     }
+    return {};
+}
+
+// Whether the copy must carry the rowids itself: both tables have them and no column of the new
+// table is its rowid.
+Result<bool> copiesRowids(sqlite3 *handle, const Standing &standing, const QString &working)
+{
     const auto rowid = isRowidTable(handle, working);
     if (!rowid)
         return rowid.error();
     const auto rowidColumn = hasRowidColumn(handle, working);
     if (!rowidColumn)
         return rowidColumn.error();
-    if (standing.rowid && rowid.value() && !rowidColumn.value())
-        copied.prepend(QStringLiteral("rowid"));
-    return copied;
+    return standing.rowid && rowid.value() && !rowidColumn.value();
+}
+
+// Whether an item of the SELECT is the column `name` of the table read, as it is.
+bool isColumnAsItIs(const QList<Token> &item, const InsertSelect &copy, const QString &name)
+{
+    const auto isName = [&name](const Token &token) {
+        return (token.kind == Token::Kind::Word || token.kind == Token::Kind::Name) &&
+               token.value.compare(name, Qt::CaseInsensitive) == 0;
+    };
+    if (item.size() == 3 && isMark(item[1], ".") &&
+        item[0].value.compare(copy.qualifier, Qt::CaseInsensitive) == 0)
+        return isName(item[2]);
+    return item.size() == 1 && isName(item[0]);
+}
+
+// Whether the step's copy takes every row and every column as it is (all of them, or each into
+// the column of its name), so that the runner's copy of every column both tables have is the
+// same copy: it reads the table alone, filters nothing and changes no value.
+bool copiesAsItIs(const InsertSelect &copy)
+{
+    const bool plainRest =
+        copy.rest.isEmpty() || (is(copy.rest.first(), QLatin1StringView("ORDER")) &&
+                                std::none_of(copy.rest.cbegin(), copy.rest.cend(), [](auto &t) {
+                                    return is(t, QLatin1StringView("LIMIT"));
+                                }));
+    if (!plainRest)
+        return false;
+    if (copy.items.size() == 1 && copy.items.first().size() == 1 &&
+        isMark(copy.items.first().first(), "*"))
+        return copy.targets.isEmpty();
+    if (copy.items.size() != copy.targets.size())
+        return false;
+    for (qsizetype i = 0; i < copy.items.size(); ++i) {
+        if (!isColumnAsItIs(copy.items[i], copy, copy.targets[i]))
+            return false;
+    }
+    return true;
+}
+
+// The runner's copy: every column both tables have that the new table does not compute, with
+// the rowids where it must carry them, in rowid order.
+Result<QString>
+copyAsItIs(sqlite3 *handle, const Standing &standing, const QString &working, const QString &rowid)
+{
+    const auto made = columnsOf(handle, working);
+    if (!made)
+        return made.error();
+    QStringList copied;
+    for (const Column &column : made.value()) {
+        if (column.hidden == 0 && namedIn(standing.columns, column.name))
+            copied << quoted(column.name);
+    }
+    const auto rowids = copiesRowids(handle, standing, working);
+    if (!rowids)
+        return rowids.error();
+    if (rowids.value() && !rowid.isEmpty())
+        copied.prepend(rowid);
+    return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM main.%3%4")
+        .arg(quoted(working),
+             copied.join(QStringLiteral(", ")),
+             quoted(standing.name),
+             standing.rowid && !rowid.isEmpty() ? QStringLiteral(" ORDER BY ") + rowid : QString());
+}
+
+// The step's own copy, the office's columns and the rowids added to what it writes and reads.
+Result<QString> stepCopy(sqlite3 *handle,
+                         const Standing &standing,
+                         const Remake &remake,
+                         const InsertSelect &copy,
+                         const Carried &carried,
+                         const QString &rowid)
+{
+    QStringList targets;
+    QStringList read;
+    for (const Column &column : carried.columns) {
+        if (column.hidden != 0)
+            continue;
+        targets << quoted(column.name);
+        read << quoted(copy.qualifier) + QLatin1Char('.') + quoted(column.name);
+    }
+    const auto rowids = copiesRowids(handle, standing, remake.working);
+    if (!rowids)
+        return rowids.error();
+    const bool namesRowid =
+        std::any_of(copy.targets.cbegin(), copy.targets.cend(), [](const QString &target) {
+            return QStringList(
+                       {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")})
+                .contains(target, Qt::CaseInsensitive);
+        });
+    if (rowids.value() && !rowid.isEmpty() && !namesRowid) {
+        targets << rowid;
+        read << quoted(copy.qualifier) + QLatin1Char('.') + rowid;
+    }
+    if (targets.isEmpty())
+        return remake.copy;
+    if (copy.targets.isEmpty())
+        return SqlError{1,
+                        QStringLiteral("the step's copy of %1 names none of the columns it writes, "
+                                       "so the columns of the office's cannot be added to it")
+                            .arg(remake.table),
+                        remake.copy};
+    QString sql = remake.copy;
+    sql.insert(copy.from,
+               read.join(QStringLiteral(", ")).prepend(QStringLiteral(", ")) + QLatin1Char(' '));
+    sql.insert(copy.targetsEnd, QStringLiteral(", ") + targets.join(QStringLiteral(", ")));
+    return sql;
+}
+
+// The copy that fills the working table: the runner's where the step's takes every column as it
+// is, else the step's own with the office's columns and the rowids added.
+Result<QString>
+copySql(sqlite3 *handle, const Standing &standing, const Remake &remake, const Carried &carried)
+{
+    const auto made = columnsOf(handle, remake.working);
+    if (!made)
+        return made.error();
+    const QString rowid = rowidName(standing.columns, made.value());
+    const std::optional<InsertSelect> copy = readInsertSelect(remake.copy);
+    if (!copy || copy->source.compare(standing.name, Qt::CaseInsensitive) != 0)
+        return SqlError{1,
+                        QStringLiteral("the step's copy does not read %1 as a copy into %2 does")
+                            .arg(remake.table, remake.working),
+                        remake.copy};
+    if (copiesAsItIs(*copy))
+        return copyAsItIs(handle, standing, remake.working, rowid);
+    return stepCopy(handle, standing, remake, *copy, carried, rowid);
 }
 
 // The legacy rename (PRAGMA legacy_alter_table) for one rename: it checks no view or trigger of
@@ -376,21 +545,6 @@ QString keptTableSql()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Keeps the text of what SQLite refused to make again, with its reason.
-Status keep(sqlite3 *handle, const SchemaObject &object, const ObjectKept &kept)
-{
-    if (const Status made = Sql::runScript(handle, keptTableSql()); !made)
-        return made;
-    auto insert = Sql::Statement::prepare(
-        handle,
-        QStringLiteral("INSERT INTO main.%1 (Kind, Name, TableName, Sql, Reason) VALUES (?, ?, "
-                       "?, ?, ?)")
-            .arg(kKeptTable));
-    if (!insert)
-        return insert.error();
-    return insert.value().run({kept.kind, kept.name, kept.table, object.sql, kept.reason});
-}
-
 // Whether SQLite refused the text itself (a name it cannot resolve, a constraint the rows break),
 // rather than failing to read or write the file, which fails the step.
 bool isRefusal(const SqlError &e)
@@ -399,29 +553,41 @@ bool isRefusal(const SqlError &e)
     return primary == SQLITE_ERROR || primary == SQLITE_CONSTRAINT;
 }
 
-// Makes the object again from its text, under a savepoint of its own: one SQLite refuses leaves
-// nothing behind and is kept instead.
+// Runs `sql` under a savepoint of its own: what SQLite refuses leaves nothing behind, and its
+// refusal is the answer (a failure to read or write the file is the error).
+Result<std::optional<SqlError>> runOrRefused(sqlite3 *handle, const QString &sql)
+{
+    if (const Status s = Sql::runScript(handle, QStringLiteral("SAVEPOINT remade_part")); !s)
+        return s.error();
+    const Status ran = Sql::runScript(handle, sql);
+    if (ran) {
+        if (const Status s = Sql::runScript(handle, QStringLiteral("RELEASE remade_part")); !s)
+            return s.error();
+        return std::optional<SqlError>();
+    }
+    if (!isRefusal(ran.error()))
+        return ran.error();
+    if (const Status s =
+            Sql::runScript(handle, QStringLiteral("ROLLBACK TO remade_part; RELEASE remade_part"));
+        !s)
+        return s.error();
+    return std::optional<SqlError>(ran.error());
+}
+
+// Makes the object again from its text: one SQLite refuses leaves nothing behind and is kept
+// instead.
 Status makeAgain(sqlite3 *handle,
                  const SchemaObject &object,
                  const QString &table,
                  QList<ObjectKept> &kept)
 {
-    if (const Status s = Sql::runScript(handle, QStringLiteral("SAVEPOINT remade_object")); !s)
-        return s;
-    const Status made = Sql::runScript(handle, object.sql);
-    if (made)
-        return Sql::runScript(handle, QStringLiteral("RELEASE remade_object"));
-    if (!isRefusal(made.error()))
-        return made;
-    if (const Status s = Sql::runScript(
-            handle, QStringLiteral("ROLLBACK TO remade_object; RELEASE remade_object"));
-        !s)
-        return s;
-    const ObjectKept refused{object.type, object.name, table, made.error().description};
-    if (const Status s = keep(handle, object, refused); !s)
-        return s;
-    kept << refused;
-    return success();
+    const auto refused = runOrRefused(handle, object.sql);
+    if (!refused)
+        return refused.error();
+    if (!refused.value())
+        return success();
+    return keepObject(
+        handle, {object.type, object.name, table, refused.value()->description}, object.sql, kept);
 }
 
 // The counter of numbers handed out: what it was, or the largest key where that is larger; a
@@ -432,7 +598,7 @@ Status carryCounter(sqlite3 *handle, const QString &table, qint64 counter)
     auto set = Sql::Statement::prepare(
         handle,
         QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) SELECT ?1, max(?2, "
-                       "coalesce((SELECT max(rowid) FROM main.%1), 0))")
+                       "coalesce((SELECT max(_rowid_) FROM main.%1), 0))")
             .arg(quoted(table)));
     if (!set)
         return set.error();
@@ -454,29 +620,81 @@ bool hasAutoincrement(const QString &sql)
     });
 }
 
-// Makes the working table with `create`, copies the rows into it in their order, drops the table
-// and gives the working table its name. What names the table has been dropped.
-Status
-replaceTable(sqlite3 *handle, const Standing &standing, const QString &create, const Remake &remake)
+// A table constraint's name for the office: its own name, or its text.
+QString constraintName(const QString &constraint)
 {
-    const QString &working = remake.working;
-    if (const Status s = Sql::runScript(handle, create); !s)
-        return s;
-    const auto columns = copiedColumns(handle, standing, working);
-    if (!columns)
-        return columns.error();
+    const QList<Token> tokens = SqlTokens::tokens(constraint);
+    if (tokens.size() > 1 && is(tokens[0], QLatin1StringView("CONSTRAINT")))
+        return tokens[1].value;
+    return constraint.simplified();
+}
+
+// Makes the working table with `create` and copies the rows into it. A constraint of the
+// office's that SQLite refuses there (a check the rows do not meet) is kept and told, and the
+// table is made without it.
+Result<QString> fillWorkingTable(sqlite3 *handle,
+                                 const Standing &standing,
+                                 const Remake &remake,
+                                 const ProgramSchema &program,
+                                 QList<ObjectKept> &kept)
+{
+    Carried carried;
+    const auto create = workingTableSql(remake, standing, program, carried);
+    if (!create)
+        return create.error();
+    if (const Status s = Sql::runScript(handle, QStringLiteral("SAVEPOINT working_table")); !s)
+        return s.error();
+    Status filled = Sql::runScript(handle, create.value());
+    if (filled) {
+        const auto copy = copySql(handle, standing, remake, carried);
+        filled = copy ? Sql::runScript(handle, copy.value()) : Status(copy.error());
+    }
+    if (filled) {
+        if (const Status s = Sql::runScript(handle, QStringLiteral("RELEASE working_table")); !s)
+            return s.error();
+        return create.value();
+    }
+    if (carried.constraints.isEmpty() || !isRefusal(filled.error()))
+        return filled.error();
     if (const Status s = Sql::runScript(
-            handle,
-            QStringLiteral(
-                "INSERT INTO main.%1 (%2) SELECT %2 FROM main.%3%4;\nDROP TABLE main.%3;")
-                .arg(quoted(working),
-                     columns.value().join(QStringLiteral(", ")),
-                     quoted(standing.name),
-                     standing.rowid ? QStringLiteral(" ORDER BY rowid") : QString()));
+            handle, QStringLiteral("ROLLBACK TO working_table; RELEASE working_table"));
         !s)
-        return s;
+        return s.error();
+    Standing without = standing;
+    for (const QString &constraint : carried.constraints) {
+        without.create.remove(constraint);
+        if (const Status s = keepObject(handle,
+                                        {QStringLiteral("constraint"),
+                                         constraintName(constraint),
+                                         remake.table,
+                                         filled.error().description},
+                                        constraint,
+                                        kept);
+            !s)
+            return s.error();
+    }
+    return fillWorkingTable(handle, without, remake, program, kept);
+}
+
+// Makes the working table and fills it, drops the table and gives the working table its name.
+// What names the table has been dropped. The text the table was made with is the answer.
+Result<QString> replaceTable(sqlite3 *handle,
+                             const Standing &standing,
+                             const Remake &remake,
+                             const ProgramSchema &program,
+                             QList<ObjectKept> &kept)
+{
+    const auto create = fillWorkingTable(handle, standing, remake, program, kept);
+    if (!create)
+        return create.error();
+    if (const Status s =
+            Sql::runScript(handle, QStringLiteral("DROP TABLE main.%1").arg(quoted(standing.name)));
+        !s)
+        return s.error();
     LegacyRename legacy(handle);
-    return legacy.rename(working, remake.table);
+    if (const Status s = legacy.rename(remake.working, remake.table); !s)
+        return s.error();
+    return create;
 }
 
 // Makes the table's indexes and triggers, and the views and triggers that named it, again in the
@@ -497,14 +715,25 @@ Status makeStandingAgain(sqlite3 *handle,
     return success();
 }
 
+// The name a CREATE INDEX statement gives its index.
+QString indexName(const QString &sql)
+{
+    const QList<Token> t = SqlTokens::tokens(sql);
+    qsizetype at = 0;
+    while (at < t.size() && !is(t[at], QLatin1StringView("INDEX")))
+        ++at;
+    ++at;
+    if (at + 2 < t.size() && is(t[at], QLatin1StringView("IF")))
+        at += 3;
+    return nameAt(t, at).value_or(QString());
+}
+
 // The indexes the step gives the new table that do not stand by now: the table's own were made
 // again from their texts (the step repeats those it made the table with).
 Status makeStepIndexes(sqlite3 *handle, const QStringList &indexes)
 {
-    static const QRegularExpression named(QStringLiteral("^CREATE (?:UNIQUE )?INDEX (\\w+)"),
-                                          QRegularExpression::CaseInsensitiveOption);
     for (const QString &index : indexes) {
-        const auto stands = standsInFile(handle, named.match(index).captured(1));
+        const auto stands = standsInFile(handle, indexName(index));
         if (!stands)
             return stands.error();
         if (stands.value())
@@ -518,15 +747,14 @@ Status makeStepIndexes(sqlite3 *handle, const QStringList &indexes)
 Status remakeStanding(sqlite3 *handle,
                       const Remake &remake,
                       const Standing &standing,
+                      const ProgramSchema &program,
                       QList<ObjectKept> &kept)
 {
-    const auto create = workingTableSql(remake, standing);
-    if (!create)
-        return create.error();
     if (const Status s = dropNaming(handle, standing.naming); !s)
         return s;
-    if (const Status s = replaceTable(handle, standing, create.value(), remake); !s)
-        return s;
+    const auto create = replaceTable(handle, standing, remake, program, kept);
+    if (!create)
+        return create.error();
     if (const Status s = makeStandingAgain(handle, standing, remake.table, kept); !s)
         return s;
     if (const Status s = makeStepIndexes(handle, remake.indexes); !s)
@@ -540,36 +768,188 @@ Status remakeStanding(sqlite3 *handle,
     return success();
 }
 
+// The words of one statement of a step, read one after the other.
+class Words
+{
+public:
+    Words(const QString &sql, const SqlTokens::Statement &statement)
+        : m_tokens(SqlTokens::tokens(statement.text(sql)))
+        , m_offset(statement.begin)
+    {
+    }
+    bool take(const char *word)
+    {
+        if (m_at >= m_tokens.size() || !is(m_tokens[m_at], QLatin1StringView(word)))
+            return false;
+        ++m_at;
+        return true;
+    }
+    std::optional<QString> name() { return nameAt(m_tokens, m_at); }
+    bool takeName(const QString &wanted)
+    {
+        const std::optional<QString> found = name();
+        return found && found->compare(wanted, Qt::CaseInsensitive) == 0;
+    }
+    const QList<Token> &tokens() const { return m_tokens; }
+    qsizetype at() const { return m_at; }
+    qsizetype offset() const { return m_offset; }
+
+private:
+    QList<Token> m_tokens;
+    qsizetype m_offset;
+    qsizetype m_at = 0;
+};
+
+// The working table's CREATE TABLE: its name, definition and options.
+std::optional<Remake> workingTableAt(const QString &sql, const SqlTokens::Statement &statement)
+{
+    Words w(sql, statement);
+    if (!w.take("CREATE") || !w.take("TABLE"))
+        return std::nullopt;
+    const std::optional<QString> working = w.name();
+    if (!working)
+        return std::nullopt;
+    const QList<SqlTokens::Item> items = SqlTokens::listItems(w.tokens(), w.at());
+    if (items.isEmpty())
+        return std::nullopt;
+    const qsizetype open = w.offset() + w.tokens()[w.at()].end;
+    const qsizetype close = w.offset() + items.last().separator;
+    QString options = sql.mid(close + 1, statement.end - close - 1).trimmed();
+    if (options.endsWith(QLatin1Char(';')))
+        options.chop(1);
+    Remake remake;
+    remake.working = *working;
+    remake.definition = sql.mid(open, close - open);
+    while (!remake.definition.isEmpty() && remake.definition.back().isSpace())
+        remake.definition.chop(1);
+    remake.options = options.trimmed().isEmpty() ? QString() : QLatin1Char(' ') + options.trimmed();
+    return remake;
+}
+
+// The run of statements that makes a table anew from the one at `first`, and the number of its
+// statements.
+std::optional<std::pair<Remake, qsizetype>>
+remakeAt(const QString &sql, const QList<SqlTokens::Statement> &statements, qsizetype first)
+{
+    if (first + 3 >= statements.size())
+        return std::nullopt;
+    std::optional<Remake> remake = workingTableAt(sql, statements[first]);
+    if (!remake)
+        return std::nullopt;
+    Words copy(sql, statements[first + 1]);
+    if (!copy.take("INSERT"))
+        return std::nullopt;
+    if (copy.take("OR"))
+        (void)copy.name();
+    if (!copy.take("INTO") || !copy.takeName(remake->working))
+        return std::nullopt;
+    Words drop(sql, statements[first + 2]);
+    if (!drop.take("DROP") || !drop.take("TABLE"))
+        return std::nullopt;
+    if (drop.take("IF") && !drop.take("EXISTS"))
+        return std::nullopt;
+    const std::optional<QString> table = drop.name();
+    Words rename(sql, statements[first + 3]);
+    if (!table || !rename.take("ALTER") || !rename.take("TABLE") ||
+        !rename.takeName(remake->working) || !rename.take("RENAME") || !rename.take("TO") ||
+        !rename.takeName(*table))
+        return std::nullopt;
+    remake->table = *table;
+    remake->copy = statements[first + 1].text(sql);
+    qsizetype count = 4;
+    for (; first + count < statements.size(); ++count) {
+        Words index(sql, statements[first + count]);
+        if (!index.take("CREATE"))
+            break;
+        (void)index.take("UNIQUE");
+        if (!index.take("INDEX"))
+            break;
+        if (index.take("IF") && !(index.take("NOT") && index.take("EXISTS")))
+            break;
+        if (!index.name() || !index.take("ON") || !index.takeName(*table))
+            break;
+        QString text = statements[first + count].text(sql).trimmed();
+        if (text.endsWith(QLatin1Char(';')))
+            text.chop(1);
+        remake->indexes << text;
+    }
+    return std::pair(*remake, count);
+}
+
+// Gives a view, index or trigger another name: SQLite renames only tables, so it is made again
+// from its text under the new name, and the old one dropped.
+Status renameObject(sqlite3 *handle, const QString &type, const QString &from, const QString &to)
+{
+    const auto sql = Sql::firstValue(
+        handle,
+        QStringLiteral("SELECT sql FROM main.sqlite_master WHERE name = ? COLLATE NOCASE"),
+        {from});
+    if (!sql)
+        return sql.error();
+    QString text = sql.value().toString();
+    const QList<Token> t = SqlTokens::tokens(text);
+    qsizetype at = 0;
+    while (at < t.size() && !is(t[at], QLatin1StringView(type.toLatin1())))
+        ++at;
+    if (++at + 2 < t.size() && is(t[at], QLatin1StringView("IF")))
+        at += 3;
+    const qsizetype nameBegin = at < t.size() ? t[at].begin : -1;
+    if (!nameAt(t, at) || nameBegin < 0)
+        return SqlError{1, QStringLiteral("the %1 %2 has no name to change").arg(type, from)};
+    text.replace(nameBegin, t[at - 1].end - nameBegin, quoted(to));
+    return Sql::runScript(
+        handle, QStringLiteral("DROP %1 main.%2;\n%3;").arg(type.toUpper(), quoted(from), text));
+}
+
 } // namespace
 
 QList<StepRemake> remakesIn(const QString &stepSql)
 {
     // The working table made, the rows copied into it, the table dropped, the working table
     // renamed to it, and the indexes of the new table, statement after statement.
-    static const QRegularExpression remade(
-        QStringLiteral("^CREATE TABLE (\\w+) \\(([^;]*?)\\n\\)([^;\\n]*);\\n"
-                       "INSERT INTO \\1\\b[^;]*;\\n"
-                       "DROP TABLE (\\w+);\\n"
-                       "ALTER TABLE \\1 RENAME TO \\4;\\n?"
-                       "((?:CREATE (?:UNIQUE )?INDEX \\w+ ON \\4 \\([^;]*\\);\\n?)*)"),
-        QRegularExpression::MultilineOption | QRegularExpression::DotMatchesEverythingOption |
-            QRegularExpression::CaseInsensitiveOption);
+    const QList<SqlTokens::Statement> statements = SqlTokens::statements(stepSql);
     QList<StepRemake> found;
-    for (auto it = remade.globalMatch(stepSql); it.hasNext();) {
-        const auto m = it.next();
-        QStringList indexes;
-        for (const QString &index :
-             m.captured(5).split(QRegularExpression(QStringLiteral(";\\n?")), Qt::SkipEmptyParts))
-            indexes << index.trimmed();
-        found << StepRemake{{m.captured(4), m.captured(1), m.captured(2), m.captured(3), indexes},
-                            m.capturedStart(),
-                            m.capturedEnd()};
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const auto remake = remakeAt(stepSql, statements, i);
+        if (!remake)
+            continue;
+        const qsizetype last = i + remake->second - 1;
+        found << StepRemake{remake->first, statements[i].begin, statements[last].end};
+        i = last;
     }
     return found;
 }
 
+Status
+keepObject(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<ObjectKept> &kept)
+{
+    if (const Status made = Sql::runScript(handle, keptTableSql()); !made)
+        return made;
+    auto insert = Sql::Statement::prepare(
+        handle,
+        QStringLiteral("INSERT INTO main.%1 (Kind, Name, TableName, Sql, Reason) VALUES (?, ?, "
+                       "?, ?, ?)")
+            .arg(kKeptTable));
+    if (!insert)
+        return insert.error();
+    if (const Status s =
+            insert.value().run({object.kind, object.name, object.table, sql, object.reason});
+        !s)
+        return s;
+    kept << object;
+    return success();
+}
+
 Status renameTable(sqlite3 *handle, const QString &from, const QString &to)
 {
+    const auto type = Sql::firstValue(
+        handle,
+        QStringLiteral("SELECT type FROM main.sqlite_master WHERE name = ? COLLATE NOCASE"),
+        {from});
+    if (!type)
+        return type.error();
+    if (type.value().toString() != QLatin1String("table"))
+        return renameObject(handle, type.value().toString(), from, to);
     if (const Status s = Sql::runScript(handle, QStringLiteral("SAVEPOINT renamed_table")); !s)
         return s;
     const Status followed = Sql::runScript(
@@ -584,12 +964,15 @@ Status renameTable(sqlite3 *handle, const QString &from, const QString &to)
     return legacy.rename(from, to);
 }
 
-Status remakeTable(sqlite3 *handle, const Remake &remake, QList<ObjectKept> &kept)
+Status remakeTable(sqlite3 *handle,
+                   const Remake &remake,
+                   const ProgramSchema &program,
+                   QList<ObjectKept> &kept)
 {
     const auto standing = readStanding(handle, remake.table);
     if (!standing)
         return remakeFailed(remake.table, standing.error());
-    if (const Status s = remakeStanding(handle, remake, standing.value(), kept); !s)
+    if (const Status s = remakeStanding(handle, remake, standing.value(), program, kept); !s)
         return remakeFailed(remake.table, s.error());
     return success();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/programschema.h"
 #include "core/schema.h"
 
 // How a schema step of a SQLite file makes a table anew (SQLite's ALTER TABLE cannot add a key
@@ -13,18 +14,22 @@
 //     DROP TABLE tblName;
 //     ALTER TABLE tblName_Keyed RENAME TO tblName;
 //
-// followed by the indexes it gives the new table (CREATE INDEX ... ON tblName). The step runner
-// carries such a run out as SQLite's whole procedure for any change of a table's schema, in the
-// step's transaction (the runner has the keys off and checks them before the commit): what
-// stands on the table is read first (its columns, its indexes and triggers, the views and other
-// tables' triggers that name it, directly or through such a view, its statistics and its counter
-// of numbers handed out); those views and triggers are dropped; the table is made under the
-// step's working name with the step's definition, each column the step does not know added after
-// the step's columns as the table's own text defines it, and every row copied in its order with
-// its rowid (the step's own copy names the columns it knew); the old table is dropped and the new
-// one takes its name; then the indexes, triggers and views are made again in the order they were
-// made, the step's indexes that do not stand by then are made, the counter is carried and the
-// statistics gathered again.
+// followed by the indexes it gives the new table (CREATE INDEX ... ON tblName). The statements are
+// found as SQLite reads them: in any letter case, with any blanks, line ends and comments between
+// their words. The step runner carries such a run out as SQLite's whole procedure for any change
+// of a table's schema, in the step's transaction (the runner has the keys off and checks them
+// before the commit): what stands on the table is read first (its columns, its indexes and
+// triggers, the views and other tables' triggers that name it, directly or through such a view,
+// its statistics and its counter of numbers handed out); those views and triggers are dropped;
+// the table is made under the step's working name with the step's definition, each column of the
+// office's (one the program's steps before never made) added after the step's columns as the
+// table's own text defines it and each table constraint of the office's after the step's; the
+// rows are copied in their order with their rowids: by the runner when the step's copy takes
+// every column as it is, else by the step's own copy with the office's columns and the rowids
+// added to it, so that a step that drops, renames or changes a column does what it says; the old
+// table is dropped and the new one takes its name; then the indexes, triggers and views are made
+// again in the order they were made, the step's indexes that do not stand by then are made, the
+// counter is carried and the statistics gathered again.
 namespace Schema {
 
 struct Remake
@@ -33,6 +38,7 @@ struct Remake
     QString working;     // the name the step makes it under before it takes its own
     QString definition;  // what stands between CREATE TABLE's parentheses
     QString options;     // what follows them (WITHOUT ROWID, STRICT)
+    QString copy;        // the step's INSERT that copies the rows into the working table
     QStringList indexes; // the step's CREATE INDEX statements for the new table
 };
 
@@ -46,11 +52,21 @@ struct StepRemake
 };
 QList<StepRemake> remakesIn(const QString &stepSql);
 
-// Makes the table anew in the SQLite file of `handle`, inside the caller's transaction. An
-// index, trigger or view that SQLite refuses to make again on the new table is kept in
-// tblSchemaObjectKept (with its text and SQLite's reason) and added to `kept`; any other failure
-// is the error, and the caller's transaction is to be undone.
-Status remakeTable(sqlite3 *handle, const Remake &remake, QList<ObjectKept> &kept);
+// Makes the table anew in the SQLite file of `handle`, inside the caller's transaction; `program`
+// is what the program's steps before this one made, which tells the office's columns and table
+// constraints from those the step drops. An index, trigger, view or table constraint of the
+// office's that SQLite refuses to make again on the new table is kept in tblSchemaObjectKept (with
+// its text and SQLite's reason) and added to `kept`; any other failure is the error, and the
+// caller's transaction is to be undone.
+Status remakeTable(sqlite3 *handle,
+                   const Remake &remake,
+                   const ProgramSchema &program,
+                   QList<ObjectKept> &kept);
+
+// Keeps the text of an object of the office's that SQLite refused, with its reason, in
+// tblSchemaObjectKept of the file of `handle` (made there when missing), and adds it to `kept`.
+Status
+keepObject(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<ObjectKept> &kept);
 
 // Renames a table of the SQLite file of `handle` as SQLite does, the views and triggers that name
 // it following it; where SQLite refuses because a view or trigger elsewhere in the file was

@@ -3,7 +3,11 @@
 #include "core/dbfiles.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
+#include "core/programschema.h"
 #include "core/remaketable.h"
+#include "core/rowsaside.h"
+#include "core/stepkeys.h"
+#include "core/stepstatements.h"
 #include "core/transaction.h"
 
 #include <QHash>
@@ -45,7 +49,9 @@ QList<Step> stepsIn(const QString &folder)
     for (const QString &name : dir.entryList(QDir::Files, QDir::Name)) {
         const auto match = numbered.match(name);
         if (match.hasMatch())
-            result.append({match.captured(1).toInt(), name, readResource(dir.filePath(name))});
+            result.append({match.captured(1).toInt(),
+                           name,
+                           foldedLineEnds(readResource(dir.filePath(name)))});
     }
     return result;
 }
@@ -142,25 +148,68 @@ QStringList declaredColumns(const QString &table)
 }
 
 // Whether a table that stands with `found` columns (none: it is missing) is of another shape than
-// `declared`; the names compare in any case and order.
-bool otherShape(QStringList found, QStringList declared)
+// `declared`: it lacks one of them (the names compare in any case). Columns beyond them are the
+// office's own, added to the program's table, which stays the program's.
+bool otherShape(const QStringList &found, const QStringList &declared)
 {
     if (found.isEmpty())
         return false;
-    for (QString &name : found)
-        name = name.toLower();
-    found.sort();
-    declared.sort();
-    return found != declared;
+    return std::any_of(declared.cbegin(), declared.cend(), [&found](const QString &column) {
+        return !found.contains(column, Qt::CaseInsensitive);
+    });
 }
 
 // How a database answers what setting aside asks: the columns of a table (none when it is
-// missing) and whether a name is taken.
+// missing), whether a name is taken, and the columns of a table with their types.
 struct Catalogue
 {
     std::function<Result<QStringList>(const QString &table)> columns;
     std::function<Result<bool>(const QString &name)> taken;
+    ColumnsOf typed;
 };
+
+// The collation a column's definition in a CREATE TABLE text gives it, as " COLLATE name".
+QString collationIn(const QString &create, const QString &column)
+{
+    const QList<SqlTokens::Token> tokens = SqlTokens::tokens(create);
+    for (const SqlTokens::Item &item :
+         SqlTokens::listItems(tokens, SqlTokens::columnListOpening(tokens))) {
+        if (item.first.value.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+            if (tokens[i].begin >= item.from && tokens[i].end <= item.to &&
+                SqlTokens::is(tokens[i], QLatin1StringView("COLLATE")))
+                return QStringLiteral(" COLLATE ") + tokens[i + 1].value;
+        }
+    }
+    return {};
+}
+
+Result<std::optional<QList<TableColumn>>>
+fileColumns(sqlite3 *handle, const QString &schema, const QString &table)
+{
+    const auto create = Sql::textRows(handle,
+                                      QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type "
+                                                     "= 'table' AND name = ? COLLATE NOCASE")
+                                          .arg(Sql::quotedIdentifier(schema)),
+                                      {table});
+    if (!create)
+        return create.error();
+    if (create.value().isEmpty())
+        return std::optional<QList<TableColumn>>();
+    const auto rows = Sql::textRows(
+        handle,
+        QStringLiteral("SELECT name, type FROM pragma_table_xinfo(?, ?) WHERE hidden <> 1 ORDER "
+                       "BY cid"),
+        {table, schema});
+    if (!rows)
+        return rows.error();
+    QList<TableColumn> columns;
+    for (const QStringList &row : rows.value())
+        columns << TableColumn{row[0],
+                               row[1] + collationIn(create.value().first().first(), row[0])};
+    return std::optional(columns);
+}
 
 Catalogue fileCatalogue(sqlite3 *handle, const QString &schema = QStringLiteral("main"))
 {
@@ -180,6 +229,9 @@ Catalogue fileCatalogue(sqlite3 *handle, const QString &schema = QStringLiteral(
                 if (!found)
                     return found.error();
                 return !found.value().isEmpty();
+            },
+            [handle, schema](const QString &table) {
+                return fileColumns(handle, schema, table);
             }};
 }
 
@@ -199,6 +251,22 @@ Catalogue serverCatalogue(const QSqlDatabase &db)
             if (!found)
                 return found.error();
             return !found.value().isEmpty();
+        },
+        [db](const QString &table) -> Result<std::optional<QList<TableColumn>>> {
+            const auto rows = Sql::select(db,
+                                          QStringLiteral("SELECT attname, format_type(atttypid, "
+                                                         "atttypmod) FROM pg_attribute WHERE "
+                                                         "attrelid = to_regclass(?) AND attnum > "
+                                                         "0 AND NOT attisdropped ORDER BY attnum"),
+                                          {table});
+            if (!rows)
+                return rows.error();
+            if (rows.value().rows().isEmpty())
+                return std::optional<QList<TableColumn>>();
+            QList<TableColumn> columns;
+            for (const QVariantList &row : rows.value().rows())
+                columns << TableColumn{row[0].toString(), row[1].toString()};
+            return std::optional(columns);
         }};
 }
 
@@ -274,17 +342,27 @@ settingAside(const Catalogue &catalogue, const Step &step, QList<SetAside> &setA
         const auto name = freeName(catalogue, made.table, QStringLiteral("Kept"));
         if (!name)
             return name.error();
+        const auto typed = catalogue.typed(made.table);
+        if (!typed)
+            return typed.error();
         around.renamed << std::pair(made.table, name.value());
-        const QString columns = found.value().join(QStringLiteral(", "));
+        QStringList columns;
+        for (const TableColumn &column : typed.value().value_or(QList<TableColumn>())) {
+            const QString quoted = Sql::quotedIdentifier(column.name);
+            if (!made.columns.contains(column.name, Qt::CaseInsensitive))
+                around.after += QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;\n")
+                                    .arg(made.table, quoted, column.type);
+            columns << quoted;
+        }
         around.after += QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3;\nDROP TABLE %3;\n")
-                            .arg(made.table, columns, name.value());
+                            .arg(made.table, columns.join(QStringLiteral(", ")), name.value());
     }
     for (const StepRemake &remake : remakes) {
         const QString &working = remake.remake.working;
-        const auto found = catalogue.columns(working);
+        const auto found = catalogue.taken(working);
         if (!found)
             return found.error();
-        if (found.value().isEmpty())
+        if (!found.value())
             continue;
         if (const Status s = setAsideAs(working, true); !s)
             return s.error();
@@ -299,27 +377,55 @@ SqlError stepFailed(const Step &step, SqlError e)
     return e;
 }
 
-Status migrateServer(const QSqlDatabase &db, int current, QList<SetAside> *setAside = nullptr)
+// The step as the server runs it: the tables in its way set aside, the office's keys on the tables
+// whose rows it removes or changes dropped and made again after it (core/stepkeys.h), the rows it
+// sets aside whole (core/rowsaside.h), and the schema's version, in one transaction.
+Result<QString> serverScript(const QSqlDatabase &db,
+                             const Step &step,
+                             const AroundStep &around,
+                             const QList<ServerKey> &officeKeys)
 {
-    QList<SetAside> aside;
+    const auto sql =
+        withRowsSetAsideWhole(step.sql, SqlTokens::Dialect::Server, serverCatalogue(db).typed);
+    if (!sql)
+        return sql.error();
+    return QStringLiteral(
+               "BEGIN;\n%1%2%3\n%4%5UPDATE tblSchemaInfo SET SchemaVersion = %6;\nCOMMIT;")
+        .arg(around.renames(),
+             droppedBeforeStep(officeKeys),
+             sql.value(),
+             madeAgainAfterStep(officeKeys),
+             around.after)
+        .arg(step.version);
+}
+
+Status migrateServer(const QSqlDatabase &db, int current, KeptAside *kept = nullptr)
+{
+    const ProgramSchema &program = ProgramSchema::of(DbFile::Main, latestVersion(DbFile::Main));
     for (const Step &step : serverSteps()) {
         if (step.version <= current)
             continue;
-        const auto around = settingAside(serverCatalogue(db), step, aside);
+        KeptAside ofStep;
+        const auto around = settingAside(serverCatalogue(db), step, ofStep.tables);
         if (!around)
             return stepFailed(step, around.error());
-        const QString script =
-            QStringLiteral("BEGIN;\n%1%2\n%3UPDATE tblSchemaInfo SET SchemaVersion = %4;\nCOMMIT;")
-                .arg(around.value().renames(), step.sql, around.value().after)
-                .arg(step.version);
-        Status s = execServerScript(db, script);
+        const auto officeKeys = serverOfficeKeys(
+            db, tablesRemovedFromOrChanged(step.sql, SqlTokens::Dialect::Server), program);
+        if (!officeKeys)
+            return stepFailed(step, officeKeys.error());
+        const auto script = serverScript(db, step, around.value(), officeKeys.value());
+        Status s = script ? execServerScript(db, script.value()) : Status(script.error());
         if (!s.ok()) {
             // The step's own failure is what is reported; an undo that fails too adds nothing.
             (void)execServerScript(db, QStringLiteral("ROLLBACK"));
             return stepFailed(step, s.error());
         }
-        if (setAside)
-            *setAside << std::exchange(aside, {});
+        // The step has its commit: what its keys leave is told, a failure to read it only logged.
+        ofStep.keys = serverKeysTold(db, officeKeys.value()).valueOr({});
+        if (kept) {
+            kept->tables << ofStep.tables;
+            kept->keys << ofStep.keys;
+        }
     }
     Sql::release(db);
     return success();
@@ -353,17 +459,88 @@ private:
     bool m_wereOn = false;
 };
 
-// Before a step commits: every row it leaves has its parent, as the keys would have required.
-Status keysHold(sqlite3 *handle)
+// Runs the step in the file's transaction, its keys checked: those of the tables it writes, and
+// of those whose keys name them, before it and after it (core/stepkeys.h). What it kept aside or
+// found goes into `ofStep`; where the step brings the program's keys, the office's keys it
+// enforces from then on are named.
+Status runCheckedStep(sqlite3 *handle, DbFile file, const Step &step, KeptAside &ofStep)
 {
-    const auto orphaned = Sql::firstColumn(handle, QStringLiteral("PRAGMA main.foreign_key_check"));
-    if (!orphaned)
-        return orphaned.error();
-    if (orphaned.value().isEmpty())
+    const auto keys = StepKeys::before(handle, tablesWritten(step.sql));
+    if (!keys)
+        return keys.error();
+    if (const Status s = runStep(handle, file, step, ofStep.objects); !s)
+        return s;
+    const ProgramSchema &program = ProgramSchema::of(file, step.version);
+    const auto told = keys.value().after(handle, program);
+    if (!told)
+        return told.error();
+    ofStep.keys = told.value();
+    if (!program.hasKeys() || ProgramSchema::of(file, step.version - 1).hasKeys())
         return success();
-    return SqlError{SqlError::kMissingParent,
-                    QStringLiteral("The step leaves rows of %1 without the row they belong to.")
-                        .arg(orphaned.value().first())};
+    const auto enforced = officeKeys(handle, program);
+    if (!enforced)
+        return enforced.error();
+    ofStep.enforcedKeys = enforced.value();
+    return success();
+}
+
+// Whether the text calls the function.
+bool usesFunction(const QString &sql, const QString &function)
+{
+    const QList<SqlTokens::Token> tokens = SqlTokens::tokens(sql);
+    for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+        if (tokens[i].kind == SqlTokens::Token::Kind::Word &&
+            tokens[i].value.compare(function, Qt::CaseInsensitive) == 0 &&
+            tokens[i + 1].value == QLatin1String("("))
+            return true;
+    }
+    return false;
+}
+
+// Runs one statement of a step. An index or trigger of the office's on the table it writes that
+// the program's SQLite cannot evaluate (it uses a function of another tool's, as the sqlite3
+// shell's sha3) would fail the statement at every start: it is kept aside with its text and
+// SQLite's words, and the statement runs again.
+Status runStatement(sqlite3 *handle, const QString &statement, QList<ObjectKept> &kept)
+{
+    static const QRegularExpression missing(
+        QStringLiteral("(?:no such|unknown) function: ([^\\s()]+)"));
+    for (;;) {
+        const Status ran = Sql::runScript(handle, statement);
+        const QString function =
+            ran ? QString() : missing.match(ran.error().description).captured(1);
+        const QString table = tableWritten(statement);
+        if (function.isEmpty() || table.isEmpty())
+            return ran;
+        const auto objects = Sql::textRows(
+            handle,
+            QStringLiteral("SELECT type, name, sql FROM main.sqlite_master WHERE type IN "
+                           "('index', 'trigger') AND tbl_name = ? COLLATE NOCASE AND sql IS NOT "
+                           "NULL ORDER BY rowid"),
+            {table});
+        if (!objects)
+            return objects.error();
+        int keptNow = 0;
+        for (const QStringList &object : objects.value()) {
+            if (!usesFunction(object[2], function))
+                continue;
+            if (const Status s =
+                    Sql::runScript(handle,
+                                   QStringLiteral("DROP %1 main.%2")
+                                       .arg(object[0].toUpper(), Sql::quotedIdentifier(object[1])));
+                !s)
+                return s;
+            if (const Status s = keepObject(handle,
+                                            {object[0], object[1], table, ran.error().description},
+                                            object[2],
+                                            kept);
+                !s)
+                return s;
+            ++keptNow;
+        }
+        if (keptNow == 0)
+            return ran;
+    }
 }
 
 // The schema version of the file; SQLite's failure to read it is the error.
@@ -467,7 +644,7 @@ Status checkServerDatabase(const QSqlDatabase &db, const DatabaseSettings &setti
     return success();
 }
 
-Status createServerSchema(const DatabaseSettings &settings, QList<SetAside> *setAside)
+Status createServerSchema(const DatabaseSettings &settings, KeptAside *kept)
 {
     const PrivateConnection connection(QStringLiteral("QPSQL"), QStringLiteral("schemaSetup"));
     Status s = Sql::openServer(connection.db(), settings);
@@ -477,7 +654,7 @@ Status createServerSchema(const DatabaseSettings &settings, QList<SetAside> *set
         if (marks) {
             s = checkServerDatabase(db, settings);
             if (s.ok())
-                s = migrateServer(db, marks->second, setAside);
+                s = migrateServer(db, marks->second, kept);
         } else {
             auto tables = Sql::select(db, Sql::Dialect::tablesQuery(db));
             if (!tables)
@@ -489,7 +666,7 @@ Status createServerSchema(const DatabaseSettings &settings, QList<SetAside> *set
                                    "program; nothing was changed. %2")
                         .arg(settings.describe(), serverKeyHint())};
             else
-                s = migrateServer(db, 0, setAside);
+                s = migrateServer(db, 0, kept);
         }
     }
     return s;
@@ -524,14 +701,12 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, KeptAside *kept)
                 s = renameTable(handle, from, to);
         }
         if (s)
-            s = runStep(handle, step, ofStep.objects);
+            s = runCheckedStep(handle, file, step, ofStep);
         if (s)
             s = Sql::runScript(handle,
                                QStringLiteral("%1PRAGMA user_version = %2;")
                                    .arg(around.value().after)
                                    .arg(step.version));
-        if (s)
-            s = keysHold(handle);
         if (s)
             s = transaction.commit();
         Sql::schemaChanged();
@@ -541,22 +716,36 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, KeptAside *kept)
         if (kept) {
             kept->tables << ofStep.tables;
             kept->objects << ofStep.objects;
+            kept->keys << ofStep.keys;
+            kept->enforcedKeys << ofStep.enforcedKeys;
         }
     }
     return success();
 }
 
-Status runStep(sqlite3 *handle, const Step &step, QList<ObjectKept> &kept)
+Status runStep(sqlite3 *handle, DbFile file, const Step &step, QList<ObjectKept> &kept)
 {
-    qsizetype ran = 0;
-    for (const StepRemake &remake : remakesIn(step.sql)) {
-        if (const Status s = Sql::runScript(handle, step.sql.mid(ran, remake.begin - ran)); !s)
+    const auto sql = withRowsSetAsideWhole(
+        foldedLineEnds(step.sql), SqlTokens::Dialect::SQLite, fileCatalogue(handle).typed);
+    if (!sql)
+        return sql.error();
+    const QList<StepRemake> remakes = remakesIn(sql.value());
+    qsizetype next = 0;
+    for (const SqlTokens::Statement &statement : SqlTokens::statements(sql.value())) {
+        if (next < remakes.size() && statement.begin >= remakes[next].begin) {
+            if (statement.begin == remakes[next].begin) {
+                const ProgramSchema &before = ProgramSchema::of(file, step.version - 1);
+                if (const Status s = remakeTable(handle, remakes[next].remake, before, kept); !s)
+                    return s;
+            }
+            if (statement.end >= remakes[next].end)
+                ++next;
+            continue;
+        }
+        if (const Status s = runStatement(handle, statement.text(sql.value()), kept); !s)
             return s;
-        if (const Status s = remakeTable(handle, remake.remake, kept); !s)
-            return s;
-        ran = remake.end;
     }
-    return Sql::runScript(handle, step.sql.mid(ran));
+    return success();
 }
 
 bool stepsPending(const QString &path, DbFile file)
@@ -583,13 +772,29 @@ Status migrate(const Connection &connection, KeptAside *kept)
         const auto marks = serverMarks(connection.db());
         if (!marks)
             return checkServerDatabase(connection.db(), connection.server());
-        return migrateServer(connection.db(), marks->second, kept ? &kept->tables : nullptr);
+        return migrateServer(connection.db(), marks->second, kept);
     }
     sqlite3 *handle = Sql::nativeHandle(connection.db());
     if (!handle)
         return SqlError{3704, QStringLiteral("The database connection is closed.")};
     return migrate(handle, connection.file(), std::numeric_limits<int>::max(), kept);
 }
+
+namespace {
+
+// A key and the rows of it that name what is not there, as the office is told of them.
+QString keyLine(const KeyTold &key)
+{
+    return QStringLiteral("%1: %2 (%3)")
+        .arg(key.key,
+             key.rows == 1 ? QStringLiteral("1 row names what is not there")
+                           : QStringLiteral("%1 rows name what is not there").arg(key.rows),
+             key.values.join(QStringLiteral(", ")) +
+                 (key.values.size() < key.rows && !key.values.isEmpty() ? QStringLiteral(", ...")
+                                                                        : QString()));
+}
+
+} // namespace
 
 QString keptAsideMessage(const KeptAside &kept)
 {
@@ -602,6 +807,9 @@ QString keptAsideMessage(const KeptAside &kept)
     for (const ObjectKept &object : kept.objects)
         objects << QStringLiteral("%1 %2 of %3: %4")
                        .arg(object.kind, object.name, object.table, object.reason);
+    QStringList keys;
+    for (const KeyTold &key : kept.keys)
+        keys << keyLine(key);
     QStringList told;
     if (!otherShape.isEmpty())
         told << QStringLiteral(
@@ -614,19 +822,34 @@ QString keptAsideMessage(const KeptAside &kept)
                     .arg(otherShape.join(QLatin1Char('\n')));
     if (!workingNames.isEmpty())
         told << QStringLiteral(
-                    "Updating the database found tables under a name it makes a table anew under "
+                    "Updating the database found these under a name it makes a table anew under "
                     "for the moment (made by hand, or left by another build of the program):"
-                    "\n%1\n\nEach was kept under the name given, with its rows; Harvenlode does "
-                    "not use it, and none of its rows went into Harvenlode's tables.")
+                    "\n%1\n\nEach was kept under the name given (a table with its rows); "
+                    "Harvenlode does not use it, and none of its rows went into Harvenlode's "
+                    "tables.")
                     .arg(workingNames.join(QLatin1Char('\n')));
     if (!objects.isEmpty())
         told << QStringLiteral(
-                    "Updating the database made tables anew, keeping the columns, indexes, "
-                    "triggers and views of your own on them, but could not make these again on "
-                    "the new tables:\n%1\n\nThe text of each is kept in the table "
-                    "tblSchemaObjectKept of the database, with the reason, so that it can be made "
-                    "again once what it needs is in place.")
+                    "Updating the database changed tables of Harvenlode's, keeping the columns, "
+                    "indexes, triggers, views and constraints of your own on them, but SQLite "
+                    "refused these of your own there:\n%1\n\nThe text of each is kept in the "
+                    "table tblSchemaObjectKept of the database, with the reason, so that it can "
+                    "be made again once what it needs is in place.")
                     .arg(objects.join(QLatin1Char('\n')));
+    if (!keys.isEmpty())
+        told << QStringLiteral(
+                    "Updating the database found rows that name a row that is not there, under "
+                    "keys of your own or left so before the update:\n%1\n\nHarvenlode left "
+                    "these rows as they were; the update went on.")
+                    .arg(keys.join(QLatin1Char('\n')));
+    if (!kept.enforcedKeys.isEmpty())
+        told << QStringLiteral(
+                    "From now on Harvenlode holds to the keys the database declares, these of "
+                    "your own too:\n%1\n\nA row that names a row that is not there is refused, "
+                    "and removing or changing a row does to the rows that name it what the key "
+                    "says (ON DELETE CASCADE removes them with it, also when Harvenlode posts "
+                    "or deletes the work they name).")
+                    .arg(kept.enforcedKeys.join(QLatin1Char('\n')));
     return told.join(QStringLiteral("\n\n"));
 }
 

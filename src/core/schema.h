@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database.h"
+#include "core/stepkeys.h"
 
 #include <QStringList>
 #include <limits>
@@ -42,22 +43,32 @@ struct SetAside
     QString keptAs;
     bool workingName = false;
 };
-// An index, trigger or view of the office's own that stood on a table a step made anew (or
-// named it) and that SQLite refused to make again on the new table: its text is kept in
-// tblSchemaObjectKept, with SQLite's reason.
+// An index, trigger, view or table constraint of the office's own on a table a step changed (or
+// naming it) that SQLite refused there: one a table made anew could not have again, or one the
+// program's SQLite cannot evaluate (a function of another tool's) on a table the step writes. Its
+// text is kept in tblSchemaObjectKept, with SQLite's reason.
 struct ObjectKept
 {
-    QString kind; // index, trigger or view
+    QString kind; // index, trigger, view or constraint
     QString name;
-    QString table; // the table made anew
+    QString table; // the table the step changed
     QString reason;
 };
-// What the steps that ran kept aside, which the office is told of once.
+// What the steps that ran kept aside or found, which the office is told of once.
 struct KeptAside
 {
     QList<SetAside> tables;
     QList<ObjectKept> objects;
-    bool isEmpty() const { return tables.isEmpty() && objects.isEmpty(); }
+    // The office's keys whose rows name what is not there after a step (or the program's, where
+    // they did before it): told, never a stop.
+    QList<KeyTold> keys;
+    // The office's keys that the program's connections enforce from the step that brought the
+    // program's own keys.
+    QStringList enforcedKeys;
+    bool isEmpty() const
+    {
+        return tables.isEmpty() && objects.isEmpty() && keys.isEmpty() && enforcedKeys.isEmpty();
+    }
 };
 // What the office is told of what was kept aside.
 QString keptAsideMessage(const KeptAside &kept);
@@ -79,9 +90,9 @@ QString spelling(const QString &name);
 Status checkServerDatabase(const QSqlDatabase &db, const DatabaseSettings &settings);
 
 // Lays the whole schema into the PostgreSQL database of the settings: an empty database gets
-// every step, a database of ours gets its pending steps, any other database is refused. The
-// tables the steps set aside are added to `setAside`.
-Status createServerSchema(const DatabaseSettings &settings, QList<SetAside> *setAside = nullptr);
+// every step, a database of ours gets its pending steps, any other database is refused. What the
+// steps kept aside or found is added to `kept`.
+Status createServerSchema(const DatabaseSettings &settings, KeptAside *kept = nullptr);
 
 // Creates a new database file with the whole schema (or the steps up to `upToVersion`) and its
 // seed rows. Refuses to touch a file that already exists.
@@ -96,10 +107,12 @@ Status migrate(sqlite3 *handle,
                int upToVersion = std::numeric_limits<int>::max(),
                KeptAside *kept = nullptr);
 Status migrate(const Connection &connection, KeptAside *kept = nullptr);
-// Runs the statements of a step of a SQLite file in the transaction the caller holds, each table
-// it makes anew made so where it stands (core/remaketable.h); an object not made again is added
-// to `kept`.
-Status runStep(sqlite3 *handle, const Step &step, QList<ObjectKept> &kept);
+// Runs the statements of a step of a SQLite file of the kind `file` in the transaction the caller
+// holds, read with its line ends folded: each table it makes anew made so where it stands
+// (core/remaketable.h), the rows it sets aside whole (core/rowsaside.h), an object of the
+// office's on a table a statement writes that the program's SQLite cannot evaluate kept aside
+// and the statement run again. What was kept is added to `kept`.
+Status runStep(sqlite3 *handle, DbFile file, const Step &step, QList<ObjectKept> &kept);
 // Whether migrate() has a step to apply: to the file at `path`, read through a read-only
 // connection of its own (so before the connections open), or to the server database of `db`. A
 // version that cannot be read counts as a step to apply.

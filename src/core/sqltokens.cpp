@@ -1,5 +1,7 @@
 #include "core/sqltokens.h"
 
+#include <sqlite3.h>
+
 namespace SqlTokens {
 namespace {
 
@@ -45,9 +47,33 @@ qsizetype afterComment(const QString &sql, qsizetype at)
     return at;
 }
 
+// Where the server's dollar-quoted string opening at `at` ends ($tag$ ... $tag$, the tag a name or
+// nothing), with what it holds; `at` itself when none opens there.
+qsizetype dollarQuoted(const QString &sql, qsizetype at, QString &value)
+{
+    qsizetype tagEnd = at + 1;
+    while (tagEnd < sql.size() && sql[tagEnd] != QLatin1Char('$') &&
+           (sql[tagEnd].isLetterOrNumber() || sql[tagEnd] == QLatin1Char('_')))
+        ++tagEnd;
+    if (tagEnd >= sql.size() || sql[tagEnd] != QLatin1Char('$') ||
+        (tagEnd > at + 1 && sql[at + 1].isDigit()))
+        return at;
+    const QString tag = sql.mid(at, tagEnd - at + 1);
+    const qsizetype close = sql.indexOf(tag, tagEnd + 1);
+    const qsizetype end = close < 0 ? sql.size() : close;
+    value = sql.mid(tagEnd + 1, end - tagEnd - 1);
+    return close < 0 ? sql.size() : close + tag.size();
+}
+
 } // namespace
 
-QList<Token> tokens(const QString &sql)
+bool is(const Token &token, QLatin1StringView word)
+{
+    return token.kind != Token::Kind::Mark && token.kind != Token::Kind::Text &&
+           token.value.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+QList<Token> tokens(const QString &sql, Dialect dialect)
 {
     QList<Token> found;
     qsizetype i = 0;
@@ -62,7 +88,13 @@ QList<Token> tokens(const QString &sql)
             continue;
         }
         Token token{Token::Kind::Mark, {}, i, i + 1};
-        if (c == QLatin1Char('\'')) {
+        const qsizetype dollarEnd = dialect == Dialect::Server && c == QLatin1Char('$')
+                                        ? dollarQuoted(sql, i, token.value)
+                                        : i;
+        if (dollarEnd != i) {
+            token.kind = Token::Kind::Text;
+            token.end = dollarEnd;
+        } else if (c == QLatin1Char('\'')) {
             token.kind = Token::Kind::Text;
             token.end = quoted(sql, i, c, token.value);
         } else if (c == QLatin1Char('"') || c == QLatin1Char('`')) {
@@ -82,6 +114,30 @@ QList<Token> tokens(const QString &sql)
         found << token;
         i = token.end;
     }
+    return found;
+}
+
+QList<Statement> statements(const QString &sql, Dialect dialect)
+{
+    QList<Statement> found;
+    qsizetype begin = -1;
+    for (const Token &token : tokens(sql, dialect)) {
+        if (begin < 0) {
+            if (token.value == QLatin1String(";") && token.kind == Token::Kind::Mark)
+                continue;
+            begin = token.begin;
+        }
+        if (token.kind != Token::Kind::Mark || token.value != QLatin1String(";"))
+            continue;
+        // SQLite's own test of a whole statement: a ";" inside a trigger's BEGIN ... END ends none.
+        if (dialect == Dialect::SQLite &&
+            !sqlite3_complete(sql.mid(begin, token.end - begin).toUtf8().constData()))
+            continue;
+        found << Statement{begin, token.end};
+        begin = -1;
+    }
+    if (begin >= 0)
+        found << Statement{begin, sql.size()};
     return found;
 }
 
@@ -119,6 +175,27 @@ QList<Item> listItems(const QList<Token> &tokens, qsizetype open)
         }
     }
     return {};
+}
+
+qsizetype columnListOpening(const QList<Token> &tokens)
+{
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (is(tokens[i], QLatin1StringView("AS")))
+            return -1;
+        if (tokens[i].kind == Token::Kind::Mark && tokens[i].value == QLatin1String("("))
+            return i;
+    }
+    return -1;
+}
+
+bool opensTableConstraint(const Token &first)
+{
+    return first.kind == Token::Kind::Word && QStringList({QStringLiteral("CONSTRAINT"),
+                                                           QStringLiteral("PRIMARY"),
+                                                           QStringLiteral("UNIQUE"),
+                                                           QStringLiteral("CHECK"),
+                                                           QStringLiteral("FOREIGN")})
+                                                  .contains(first.value, Qt::CaseInsensitive);
 }
 
 } // namespace SqlTokens

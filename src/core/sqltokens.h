@@ -7,8 +7,11 @@
 // The words of a SQLite statement's text, split as SQLite splits them, for the schema steps that
 // read the texts sqlite_schema keeps (which hold the office's comments, commas in them
 // included): whitespace and comments (-- to the end of the line, /* */) between the words are
-// skipped, a quoted word keeps what its quotes hold.
+// skipped, a quoted word keeps what its quotes hold. The server's steps are read the same way,
+// with its dollar-quoted strings ($$ ... $$, $tag$ ... $tag$: a function's body) as strings.
 namespace SqlTokens {
+
+enum class Dialect { SQLite, Server };
 
 struct Token
 {
@@ -23,7 +26,21 @@ struct Token
     qsizetype begin;
     qsizetype end; // one past its last character
 };
-QList<Token> tokens(const QString &sql);
+QList<Token> tokens(const QString &sql, Dialect dialect = Dialect::SQLite);
+
+// Whether the token is the bare or quoted word `word` (in any letter case).
+bool is(const Token &token, QLatin1StringView word);
+
+// The statements of a script, as SQLite (or the server) runs them one after the other: each from
+// its first word to the ";" that ends it (a trigger's body, whose statements end in ";" too,
+// inside it), or to the end of the text for a last one without.
+struct Statement
+{
+    qsizetype begin;
+    qsizetype end;
+    QString text(const QString &sql) const { return sql.mid(begin, end - begin); }
+};
+QList<Statement> statements(const QString &sql, Dialect dialect = Dialect::SQLite);
 
 // Whether the text names one of `names` (given in lower case) in any of SQLite's spellings of a
 // name: bare, in any quotes, as a string, after a schema's name.
@@ -43,5 +60,11 @@ struct Item
 // The items of the list whose "(" is the token at `open`, split at its top-level commas; empty
 // when that token is no "(" or the list does not end.
 QList<Item> listItems(const QList<Token> &tokens, qsizetype open);
+
+// The token that opens the column list of a CREATE TABLE text (-1 for CREATE TABLE ... AS).
+qsizetype columnListOpening(const QList<Token> &tokens);
+// Whether an item of a table's column list that opens with `first` is a table constraint (a
+// column's definition otherwise).
+bool opensTableConstraint(const Token &first);
 
 } // namespace SqlTokens

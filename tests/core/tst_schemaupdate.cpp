@@ -4,8 +4,10 @@
 #include "core/paths.h"
 #include "core/readonlyquery.h"
 #include "core/registry.h"
+#include "core/remaketable.h"
 #include "core/schema.h"
 #include "core/schemaupdate.h"
+#include "core/sqltokens.h"
 #include "support/filereads.h"
 #include "support/testdataroot.h"
 
@@ -1490,7 +1492,8 @@ TEST_F(SchemaUpdateTest, AStepThatMakesATableAnewKeepsWhatStandsOnIt)
             ASSERT_TRUE(Sql::runScript(file.handle(), statement).ok()) << statement.toStdString();
         QList<Schema::ObjectKept> kept;
         ASSERT_TRUE(Sql::runScript(file.handle(), "BEGIN IMMEDIATE").ok());
-        const Status remade = Schema::runStep(file.handle(), {99, "0099_test.sql", c.step}, kept);
+        const Status remade =
+            Schema::runStep(file.handle(), DbFile::Main, {99, "0099_test.sql", c.step}, kept);
         ASSERT_TRUE(remade.ok()) << remade.error().description.toStdString();
         ASSERT_TRUE(Sql::runScript(file.handle(), "COMMIT").ok());
 
@@ -1511,5 +1514,486 @@ TEST_F(SchemaUpdateTest, AStepThatMakesATableAnewKeepsWhatStandsOnIt)
             EXPECT_TRUE(told.contains(object.kind + ' ' + object.name + " of tblT: ") &&
                         told.contains("tblSchemaObjectKept"))
                 << told.toStdString();
+    }
+}
+
+namespace {
+
+// The open work a database at schema 16 or 17 holds before the update: work order 5 with lines 50
+// and 51, each with a part line; line 70 of work order 7, which was deleted meanwhile; a part line
+// of line 55, which was removed. Steps 0017 and 0018 set line 70 and the part line of 55 aside.
+void addOpenWorkWithRowsToSetAside()
+{
+    runOnMain("INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (5, 1)");
+    const QString line = QStringLiteral(
+        "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, Name) VALUES (?, ?, ?)");
+    runOnMain(line, {50, 5, QStringLiteral("Oil")});
+    runOnMain(line, {51, 5, QStringLiteral("Wash")});
+    runOnMain(line, {70, 7, QStringLiteral("Deleted meanwhile")});
+    const QString part =
+        QStringLiteral("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID) VALUES (?, ?)");
+    runOnMain(part, {50, QStringLiteral("FILTER")});
+    runOnMain(part, {51, QStringLiteral("SOAP")});
+    runOnMain(part, {55, QStringLiteral("LEFT")});
+}
+
+// A step that sets rows aside, the schema it comes after and the rows it sets aside.
+struct SettingAside
+{
+    const char *what;
+    int from;
+    std::function<void()> rows;
+    QList<std::pair<QString, QStringList>> reads; // what the tables aside hold after the update
+};
+
+} // namespace
+
+// Every step that sets rows aside (the later copies of posted lines, step 0014; open work without
+// its parent, steps 0017 and 0018) sets them aside whole: a column the office added to the table
+// they come from, with its values, comes along into the table aside, on both engines.
+TEST_F(SchemaUpdateTest, RowsSetAsideCarryEveryColumnTheyHad)
+{
+    const QString type = testsOnServer() ? QStringLiteral("citext") : QStringLiteral("TEXT");
+    const auto addColumn = [&](const char *table, const char *column, const char *value) {
+        runOnMain(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(table, column, type));
+        runOnMain(QStringLiteral("UPDATE %1 SET %2 = %3").arg(table, column, value));
+    };
+    const auto openWork = [&] {
+        addOpenWorkWithRowsToSetAside();
+        addColumn("tblWoServiceUsed", "OfficeAdmin", "'Admin ' || NServiceUsedID");
+        addColumn("tblWoPartUsed", "OfficeBin", "'bin ' || ServiceUsedID");
+    };
+    const QList<std::pair<QString, QStringList>> openWorkAside = {
+        {"SELECT NServiceUsedID, Name, OfficeAdmin FROM tblWoServiceUsedAside",
+         {"70|Deleted meanwhile|Admin 70"}},
+        {"SELECT ServiceUsedID, PartID, OfficeBin FROM tblWoPartUsedAside", {"55|LEFT|bin 55"}},
+        {"SELECT NServiceUsedID, OfficeAdmin FROM tblWoServiceUsed ORDER BY 1",
+         {"50|Admin 50", "51|Admin 51"}}};
+    const QList<SettingAside> steps = {
+        {"the later copies of posted lines",
+         13,
+         [&] {
+             TestSql::postLinesTwice();
+             addColumn("tblWOServiceUsedHistory", "OfficeNote", "'on ' || CompleteDate");
+         },
+         {{"SELECT ServiceUsedID, OfficeNote FROM tblServiceHistoryDuplicate ORDER BY 1, 2",
+           {"12|on 2024-03-05", "12|on 2024-03-05", "13|on 2024-03-01"}}}},
+        {"open work without its parent, before the keys", 16, openWork, openWorkAside},
+        {"open work without its parent, with the keys", 17, openWork, openWorkAside},
+    };
+    for (const SettingAside &step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(step.from));
+        ASSERT_NO_FATAL_FAILURE(step.rows());
+        EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
+        for (const auto &[read, rows] : step.reads)
+            EXPECT_EQ(texts(read).join('\n').toStdString(), rows.join('\n').toStdString())
+                << read.toStdString();
+        prompts().clear();
+    }
+}
+
+namespace {
+
+// A key of the office's own that the step bringing the keys meets, and what must stand after it.
+struct OfficeKey
+{
+    const char *what;
+    QStringList sqlite; // statements that add it, with the rows it holds, to a file at schema 17
+    QStringList server; // the same on the server; none: SQLite's alone
+    QList<std::pair<QString, QStringList>> reads; // rows after the update
+    QStringList told;                             // said of it, once
+};
+
+QList<OfficeKey> officeKeys()
+{
+    const QString notes = QStringLiteral(
+        "CREATE TABLE tblOfficeLineNote (NoteID %1 PRIMARY KEY, LineID %1 REFERENCES "
+        "tblWoServiceUsed (NServiceUsedID) ON DELETE CASCADE, Said %2)");
+    return {
+        {"a table of notes on lines: one of a line posted long ago, one of a line set aside",
+         {notes.arg("INTEGER", "TEXT"),
+          "PRAGMA foreign_keys = OFF",
+          "INSERT INTO tblOfficeLineNote VALUES (1, 50, 'kept'), (2, 40, 'posted long ago'), "
+          "(3, 70, 'set aside')",
+          "PRAGMA foreign_keys = ON"},
+         {notes.arg("bigint", "text"),
+          "INSERT INTO tblOfficeLineNote VALUES (1, 50, 'kept'), (3, 70, 'set aside')"},
+         {{"SELECT NoteID, LineID, Said FROM tblOfficeLineNote ORDER BY NoteID",
+           testsOnServer() ? QStringList{"1|50|kept", "3|70|set aside"}
+                           : QStringList{"1|50|kept", "2|40|posted long ago", "3|70|set aside"}}},
+         {"tblOfficeLineNote (LineID) names tblWoServiceUsed (NServiceUsedID)",
+          testsOnServer() ? "1 row names what is not there (70)"
+                          : "2 rows name what is not there (40, 70)",
+          "ON DELETE CASCADE"}},
+        {"a column of the office's on the lines naming a work order posted since",
+         {"ALTER TABLE tblWoServiceUsed ADD COLUMN OfficeWo INTEGER REFERENCES tblWorkorder "
+          "(WorkorderNo)",
+          "PRAGMA foreign_keys = OFF",
+          "UPDATE tblWoServiceUsed SET OfficeWo = 3 WHERE NServiceUsedID = 50",
+          "PRAGMA foreign_keys = ON"},
+         {},
+         {{"SELECT NServiceUsedID, OfficeWo FROM tblWoServiceUsed ORDER BY 1", {"50|3", "51|"}}},
+         {"tblWoServiceUsed (OfficeWo) names tblWorkorder (WorkorderNo)",
+          "1 row names what is not there (3)"}},
+    };
+}
+
+} // namespace
+
+// A key the office declared on a table of its own, or on a column of its own, never stops the
+// update: the step that brings the program's keys checks its own keys, and of the office's it
+// tells (the table, the key and the rows that name what is not there) without changing a row. Every
+// key of the office's, which Harvenlode's connections enforce from then on, is named once.
+TEST_F(SchemaUpdateTest, AnOfficesOwnKeysNeverStopTheUpdateAndAreToldOnce)
+{
+    for (const OfficeKey &key : officeKeys()) {
+        const QStringList &added = testsOnServer() ? key.server : key.sqlite;
+        if (added.isEmpty())
+            continue;
+        SCOPED_TRACE(key.what);
+        ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(17));
+        ASSERT_NO_FATAL_FAILURE(addOpenWorkWithRowsToSetAside());
+        for (const QString &statement : added)
+            ASSERT_NO_FATAL_FAILURE(runOnMain(statement));
+        prompts().clear();
+
+        EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
+        EXPECT_EQ(schemaVersion(),
+                  testsOnServer() ? Schema::latestServerVersion()
+                                  : Schema::latestVersion(DbFile::Main));
+        for (const auto &[read, rows] : key.reads)
+            EXPECT_EQ(texts(read).join('\n').toStdString(), rows.join('\n').toStdString())
+                << read.toStdString();
+        EXPECT_EQ(texts("SELECT NServiceUsedID FROM tblWoServiceUsedAside"), QStringList{"70"});
+        // The server names the office's tables and columns in lower case, as it keeps them.
+        const QString told = prompts().texts().join('\n');
+        for (const QString &said : key.told)
+            EXPECT_TRUE(told.contains(said, Qt::CaseInsensitive))
+                << said.toStdString() << " in " << told.toStdString();
+        prompts().clear();
+        EXPECT_FALSE(UpdateDatabase(true));
+        EXPECT_TRUE(prompts().texts().isEmpty())
+            << "told once: " << prompts().texts().join("|").toStdString();
+    }
+}
+
+namespace {
+
+// The step of the main file numbered `version`, as it ships.
+Schema::Step shippedStep(int version)
+{
+    for (const Schema::Step &step : Schema::steps(DbFile::Main)) {
+        if (step.version == version)
+            return step;
+    }
+    ADD_FAILURE() << "no step " << version;
+    return {};
+}
+
+// A main file made by the steps up to `version` at `path`, with a connection of its own.
+void makeMainFile(Sql::File &file, const QString &path, int version)
+{
+    QFile::remove(path);
+    ASSERT_TRUE(Schema::createDatabase(path, DbFile::Main, version).ok());
+    ASSERT_TRUE(file.open(path, SQLITE_OPEN_READWRITE).ok());
+}
+
+// Runs `step` of the main file through the step runner in a transaction of its own.
+void runStepOnFile(sqlite3 *handle, const Schema::Step &step)
+{
+    QList<Schema::ObjectKept> kept;
+    ASSERT_TRUE(Sql::runScript(handle, "BEGIN IMMEDIATE").ok());
+    const Status ran = Schema::runStep(handle, DbFile::Main, step, kept);
+    ASSERT_TRUE(ran.ok()) << ran.error().description.toStdString();
+    ASSERT_TRUE(Sql::runScript(handle, "COMMIT").ok());
+}
+
+} // namespace
+
+// A step is read as SQLite reads it, whatever its line ends, blanks, comments and letter case: a
+// step that makes a table anew is found and carried out so (the office's columns kept), with CRLF
+// line ends from a checkout that converts them, blanks doubled, comments between its statements.
+TEST_F(SchemaUpdateTest, ARemakeIsFoundHoweverItsStepIsWritten)
+{
+    SKIP_ON_SERVER("SQLite's way of changing a table; the server alters it");
+    const QString shipped = shippedStep(18).sql;
+    const struct
+    {
+        const char *what;
+        std::function<QString(QString)> written;
+    } ways[] = {
+        {"CRLF line ends",
+         [](QString s) {
+             return s.replace("\n", "\r\n");
+         }},
+        {"blanks doubled",
+         [](QString s) {
+             return s.replace(" ", "  ");
+         }},
+        {"comments between the statements",
+         [](QString s) {
+             return s.replace(";\n", "; -- done; next\n/* the next; */\n");
+         }},
+        {"keywords in lower case",
+         [](QString s) {
+             for (const char *word : {"CREATE TABLE",
+                                      "INSERT INTO",
+                                      "DROP TABLE",
+                                      "ALTER TABLE",
+                                      "RENAME TO",
+                                      "SELECT",
+                                      "FROM",
+                                      "CREATE INDEX",
+                                      " ON "})
+                 s.replace(word, QString(word).toLower());
+             return s;
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        const QString step = way.written(shipped);
+        EXPECT_EQ(Schema::remakesIn(step).size(), 2);
+        Sql::File file;
+        ASSERT_NO_FATAL_FAILURE(makeMainFile(file, root() + "/crlf.db", 17));
+        ASSERT_TRUE(Sql::runScript(file.handle(),
+                                   "INSERT INTO tblWorkorder (WorkorderNo) VALUES (5);"
+                                   "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo) "
+                                   "VALUES (50, 5);"
+                                   "ALTER TABLE tblWoServiceUsed ADD COLUMN OfficeAdmin TEXT;"
+                                   "UPDATE tblWoServiceUsed SET OfficeAdmin = 'Ann'")
+                        .ok());
+        ASSERT_NO_FATAL_FAILURE(
+            runStepOnFile(file.handle(), {18, "0018_open_work_keys.sql", step}));
+        EXPECT_EQ(rowsOf(file.handle(), "SELECT NServiceUsedID, OfficeAdmin FROM tblWoServiceUsed"),
+                  QStringList{"50|Ann"});
+        EXPECT_EQ(rowsOf(file.handle(),
+                         "SELECT \"table\" FROM pragma_foreign_key_list("
+                         "'tblWoServiceUsed')"),
+                  QStringList{"tblWorkorder"});
+    }
+}
+
+// Every shipped step of a SQLite file that drops or renames a table, or drops or renames a
+// column, does so in a remake the step runner finds (which keeps what the office has on the
+// table); a step that did it in another way would drop what stands on the table unsaid.
+TEST_F(SchemaUpdateTest, EveryShippedStepThatRemovesOrRenamesATableIsARemakeTheRunnerFinds)
+{
+    // The statements of a step outside its remakes that drop or rename a table of the file, or
+    // drop or rename a column.
+    const auto outsideRemakes = [](const QString &sql) {
+        const QList<Schema::StepRemake> remakes = Schema::remakesIn(sql);
+        QStringList found;
+        for (const SqlTokens::Statement &statement : SqlTokens::statements(sql)) {
+            const QList<SqlTokens::Token> t = SqlTokens::tokens(statement.text(sql));
+            const auto word = [&t](qsizetype i, const char *w) {
+                return i < t.size() &&
+                       t[i].value.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+            };
+            const bool dropsTable =
+                word(0, "DROP") && word(1, "TABLE") && !(word(2, "temp") && word(3, "."));
+            const bool altersTable =
+                word(0, "ALTER") && word(1, "TABLE") &&
+                std::any_of(t.cbegin(), t.cend(), [](const auto &token) {
+                    return token.value.compare("RENAME", Qt::CaseInsensitive) == 0 ||
+                           token.value.compare("DROP", Qt::CaseInsensitive) == 0;
+                });
+            const bool inRemake = std::any_of(remakes.cbegin(), remakes.cend(), [&](const auto &r) {
+                return statement.begin >= r.begin && statement.end <= r.end;
+            });
+            if ((dropsTable || altersTable) && !inRemake)
+                found << statement.text(sql).trimmed();
+        }
+        return found;
+    };
+    for (DbFile file : {DbFile::Main, DbFile::Indicator}) {
+        for (const Schema::Step &step : Schema::steps(file))
+            EXPECT_EQ(outsideRemakes(step.sql).join('\n').toStdString(), "")
+                << step.name.toStdString();
+    }
+    EXPECT_EQ(outsideRemakes("CREATE TABLE tblA (x);\nDROP TABLE tblB;\nALTER TABLE tblA RENAME "
+                             "TO tblB;\nALTER TABLE tblC DROP COLUMN y;\nDROP TABLE temp.tblD;\n"),
+              QStringList({"DROP TABLE tblB;",
+                           "ALTER TABLE tblA RENAME TO tblB;",
+                           "ALTER TABLE tblC DROP COLUMN y;"}))
+        << "the check itself finds them";
+}
+
+// A later step that makes a program's table anew and drops a column, renames one or changes the
+// values of one in its copy does what its text says: the runner runs the step's own copy, adding
+// the office's columns and the rowids to it, and carries only the columns the program never had.
+TEST_F(SchemaUpdateTest, ARemakeCopiesAsItsStepWritesTheCopy)
+{
+    SKIP_ON_SERVER("SQLite's way of changing a table; the server alters it");
+    Sql::File file;
+    ASSERT_NO_FATAL_FAILURE(makeMainFile(file, root() + "/later.db", 18));
+    ASSERT_TRUE(Sql::runScript(file.handle(),
+                               "INSERT INTO tblWorkorder (WorkorderNo) VALUES (5);"
+                               "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo) VALUES "
+                               "(50, 5);"
+                               "INSERT INTO tblWoPartUsed (rowid, ServiceUsedID, PartID, "
+                               "QuantityRequired, QuantityUsed, Price, SupplierID) VALUES "
+                               "(3, 50, 'filter', 2, 1, 9.75, 4), (7, 50, 'belt', 1, 1, 20, 4);"
+                               "ALTER TABLE tblWoPartUsed ADD COLUMN OfficeBin TEXT;"
+                               "UPDATE tblWoPartUsed SET OfficeBin = 'bin ' || rowid")
+                    .ok());
+    const QString step = QStringLiteral(
+        "CREATE TABLE tblWoPartUsed_New (\n"
+        "    ServiceUsedID  INTEGER REFERENCES tblWoServiceUsed (NServiceUsedID),\n"
+        "    PartID         TEXT COLLATE NOCASE,\n"
+        "    Quantity       REAL,\n"
+        "    Price          REAL,\n"
+        "    Used           INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0,\n"
+        "    RowVersion     INTEGER NOT NULL DEFAULT 0\n"
+        ");\n"
+        "INSERT INTO tblWoPartUsed_New (ServiceUsedID, PartID, Quantity, Price, Used, RowVersion)\n"
+        "SELECT p.ServiceUsedID, upper(p.PartID), p.QuantityUsed, round(p.Price, 1), p.Used, "
+        "p.RowVersion\nFROM tblWoPartUsed AS p ORDER BY p.rowid;\n"
+        "DROP TABLE tblWoPartUsed;\n"
+        "ALTER TABLE tblWoPartUsed_New RENAME TO tblWoPartUsed;\n"
+        "CREATE INDEX idx_tblWoPartUsed_ServiceUsedID_PartID ON tblWoPartUsed (ServiceUsedID, "
+        "PartID);\n");
+    ASSERT_NO_FATAL_FAILURE(runStepOnFile(file.handle(), {99, "0099_test.sql", step}));
+    EXPECT_EQ(
+        rowsOf(file.handle(), "SELECT name FROM pragma_table_info('tblWoPartUsed')"),
+        QStringList(
+            {"ServiceUsedID", "PartID", "Quantity", "Price", "Used", "RowVersion", "OfficeBin"}));
+    EXPECT_EQ(rowsOf(file.handle(),
+                     "SELECT rowid, PartID, Quantity, Price, OfficeBin FROM "
+                     "tblWoPartUsed ORDER BY rowid"),
+              QStringList({"3|FILTER|1.0|9.8|bin 3", "7|BELT|1.0|20.0|bin 7"}));
+    EXPECT_EQ(rowsOf(file.handle(), "PRAGMA integrity_check"), QStringList{"ok"});
+}
+
+namespace {
+
+// What an office may have made in its file with tools of its own that the program itself does not
+// make, and what must stand after the update that brings the keys.
+struct OfficeObject
+{
+    const char *what;
+    std::function<void(sqlite3 *)> make; // on the file at schema 17
+    QList<std::pair<QString, QStringList>> reads;
+    QStringList told;
+};
+
+// A function the program's SQLite lacks, as the sqlite3 shell has it (sha3): registered only on
+// the connection that makes the office's object with it.
+void officeHash(sqlite3_context *context, int, sqlite3_value **values)
+{
+    sqlite3_result_text(context,
+                        reinterpret_cast<const char *>(sqlite3_value_text(values[0])),
+                        -1,
+                        SQLITE_TRANSIENT);
+}
+
+void runOn(sqlite3 *handle, const QString &sql)
+{
+    const Status ran = Sql::runScript(handle, sql);
+    ASSERT_TRUE(ran.ok()) << ran.error().description.toStdString() << " in " << sql.toStdString();
+}
+
+QList<OfficeObject> officeObjects()
+{
+    return {
+        {"a table constraint of the office's in the part lines' own text",
+         [](sqlite3 *h) {
+             runOn(h,
+                   "CREATE TABLE tblWoPartUsed_Office (ServiceUsedID INTEGER, PartID TEXT "
+                   "COLLATE NOCASE, QuantityRequired REAL, QuantityUsed REAL, Price REAL, Used "
+                   "INTEGER NOT NULL ON CONFLICT REPLACE DEFAULT 0, SupplierID INTEGER, "
+                   "RowVersion INTEGER NOT NULL DEFAULT 0, CONSTRAINT office_nonneg CHECK "
+                   "(QuantityUsed >= 0));"
+                   "INSERT INTO tblWoPartUsed_Office SELECT * FROM tblWoPartUsed;"
+                   "DROP TABLE tblWoPartUsed;"
+                   "ALTER TABLE tblWoPartUsed_Office RENAME TO tblWoPartUsed;"
+                   "CREATE INDEX idx_tblWoPartUsed_ServiceUsedID_PartID ON tblWoPartUsed "
+                   "(ServiceUsedID, PartID);"
+                   "CREATE INDEX idx_tblWoPartUsed_PartID ON tblWoPartUsed (PartID);");
+         },
+         {{"SELECT count(*) FROM sqlite_master WHERE name = 'tblWoPartUsed' AND sql LIKE "
+           "'%CONSTRAINT office_nonneg CHECK (QuantityUsed >= 0)%'",
+           {"1"}},
+          {"SELECT PartID FROM tblWoPartUsed ORDER BY PartID", {"FILTER", "SOAP"}}},
+         {}},
+        {"a column of the office's named rowid",
+         [](sqlite3 *h) {
+             runOn(h,
+                   "UPDATE tblWoPartUsed SET _rowid_ = _rowid_ * 10;"
+                   "ALTER TABLE tblWoPartUsed ADD COLUMN rowid TEXT;"
+                   "UPDATE tblWoPartUsed SET rowid = 'bin ' || PartID");
+         },
+         {{"SELECT _rowid_, \"rowid\", PartID FROM tblWoPartUsed ORDER BY _rowid_",
+           {"10|bin FILTER|FILTER", "20|bin SOAP|SOAP"}},
+          {"SELECT PartID, \"rowid\" FROM tblWoPartUsedAside", {"LEFT|bin LEFT"}}},
+         {}},
+        {"an index on the lines with a function the program's SQLite lacks",
+         [](sqlite3 *h) {
+             ASSERT_EQ(sqlite3_create_function(h,
+                                               "sha3",
+                                               1,
+                                               SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                               nullptr,
+                                               officeHash,
+                                               nullptr,
+                                               nullptr),
+                       SQLITE_OK);
+             runOn(h, "CREATE INDEX idx_office_hash ON tblWoServiceUsed (sha3(Name))");
+             ASSERT_EQ(sqlite3_create_function(
+                           h, "sha3", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+         },
+         {{"SELECT Kind, Name, TableName, Sql FROM tblSchemaObjectKept",
+           {"index|idx_office_hash|tblWoServiceUsed|CREATE INDEX idx_office_hash ON "
+            "tblWoServiceUsed (sha3(Name))"}}},
+         {"index idx_office_hash of tblWoServiceUsed", "sha3"}},
+        {"a trigger on the lines with a function the program's SQLite lacks",
+         [](sqlite3 *h) {
+             runOn(h,
+                   "CREATE TABLE tblOfficeLog (Said TEXT);"
+                   "CREATE TRIGGER trOfficeHash AFTER DELETE ON tblWoServiceUsed BEGIN INSERT "
+                   "INTO tblOfficeLog VALUES (sha3(OLD.Name)); END");
+         },
+         {{"SELECT Kind, Name FROM tblSchemaObjectKept", {"trigger|trOfficeHash"}}},
+         {"trigger trOfficeHash of tblWoServiceUsed", "sha3"}},
+        {"a view under the name the step makes the lines anew under",
+         [](sqlite3 *h) {
+             runOn(h,
+                   "CREATE VIEW tblWoServiceUsed_Keyed AS SELECT NServiceUsedID, Name FROM "
+                   "tblWoServiceUsed");
+         },
+         {{"SELECT NServiceUsedID, Name FROM tblWoServiceUsed_Keyed_SetAside ORDER BY 1",
+           {"50|Oil", "51|Wash"}}},
+         {"tblWoServiceUsed_Keyed, kept as tblWoServiceUsed_Keyed_SetAside"}},
+    };
+}
+
+} // namespace
+
+// What an office made in its file with tools of its own that the program does not make never
+// stops the update that brings the keys: a table constraint of its own in a table made anew is
+// carried; a column it named rowid is carried beside the rowids, which stay; an index or trigger
+// the program's SQLite cannot evaluate (a function of the sqlite3 shell) is kept with its text and
+// told with the real cause; a view under a name the step works under is set aside and told.
+TEST_F(SchemaUpdateTest, WhatAnOfficeMadeWithItsOwnToolsNeverStopsTheUpdate)
+{
+    SKIP_ON_SERVER("objects of SQLite's files");
+    for (const OfficeObject &object : officeObjects()) {
+        SCOPED_TRACE(object.what);
+        ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(17));
+        ASSERT_NO_FATAL_FAILURE(addOpenWorkWithRowsToSetAside());
+        ASSERT_NO_FATAL_FAILURE(object.make(Sql::nativeHandle(gcnMain.db())));
+        prompts().clear();
+
+        EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
+        EXPECT_EQ(schemaVersion(), Schema::latestVersion(DbFile::Main));
+        for (const auto &[read, rows] : object.reads)
+            EXPECT_EQ(texts(read).join('\n').toStdString(), rows.join('\n').toStdString())
+                << read.toStdString();
+        EXPECT_EQ(texts("SELECT NServiceUsedID FROM tblWoServiceUsedAside"), QStringList{"70"});
+        EXPECT_EQ(texts("PRAGMA integrity_check"), QStringList{"ok"});
+        const QString told = prompts().texts().join('\n');
+        for (const QString &said : object.told)
+            EXPECT_TRUE(told.contains(said)) << said.toStdString() << " in " << told.toStdString();
     }
 }

@@ -378,7 +378,7 @@ void makeFileWithSteps(const QString &live, DbFile kind, const QList<Schema::Ste
             QList<Schema::ObjectKept> kept;
             Status ran = Sql::runScript(file.handle(), QStringLiteral("BEGIN IMMEDIATE"));
             if (ran)
-                ran = Schema::runStep(file.handle(), step, kept);
+                ran = Schema::runStep(file.handle(), kind, step, kept);
             if (ran)
                 ran = Sql::runScript(
                     file.handle(),

@@ -1,0 +1,117 @@
+#include "core/programschema.h"
+
+#include "core/schema.h"
+#include "core/sqltokens.h"
+
+#include <QMutex>
+#include <map>
+#include <sqlite3.h>
+
+namespace Schema {
+namespace {
+
+QStringList lowered(QStringList names)
+{
+    for (QString &name : names)
+        name = name.toLower();
+    return names;
+}
+
+// The table constraints of a CREATE TABLE text: the items of its column list that open with a
+// constraint's keyword.
+QStringList tableConstraints(const QString &create)
+{
+    const QList<SqlTokens::Token> tokens = SqlTokens::tokens(create);
+    QStringList found;
+    for (const SqlTokens::Item &item :
+         SqlTokens::listItems(tokens, SqlTokens::columnListOpening(tokens))) {
+        if (SqlTokens::opensTableConstraint(item.first))
+            found << constraintWords(create.mid(item.from, item.to - item.from));
+    }
+    return found;
+}
+
+} // namespace
+
+QString constraintWords(const QString &constraint)
+{
+    QStringList words;
+    for (const SqlTokens::Token &token : SqlTokens::tokens(constraint))
+        words << (token.kind == SqlTokens::Token::Kind::Text
+                      ? QLatin1Char('\'') + token.value + QLatin1Char('\'')
+                      : token.value.toLower());
+    return words.join(QLatin1Char(' '));
+}
+
+const ProgramSchema &ProgramSchema::of(DbFile file, int version)
+{
+    static QMutex guard;
+    // A map keeps each schema where it is as others are added: callers hold them by reference.
+    static std::map<std::pair<int, int>, ProgramSchema> made;
+    const QMutexLocker locked(&guard);
+    const auto key = std::pair(static_cast<int>(file), version);
+    if (const auto found = made.find(key); found != made.end())
+        return found->second;
+    ProgramSchema schema;
+    Sql::File memory;
+    Status s = memory.open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    for (const Step &step : steps(file)) {
+        if (s && step.version <= version)
+            s = Sql::runScript(memory.handle(), step.sql);
+    }
+    const auto tables = Sql::textRows(
+        memory.handle(),
+        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND sql IS NOT "
+                       "NULL AND name NOT LIKE 'sqlite%'"));
+    for (const QStringList &table : tables.valueOr({})) {
+        const QString name = table[0].toLower();
+        schema.m_columns.insert(
+            name,
+            lowered(Sql::firstColumn(memory.handle(),
+                                     QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"),
+                                     {table[0]})
+                        .valueOr({})));
+        schema.m_constraints.insert(name, tableConstraints(table[1]));
+        const auto keys = Sql::textRows(
+            memory.handle(),
+            QStringLiteral("SELECT id, \"table\", \"from\", coalesce(\"to\", '') FROM "
+                           "pragma_foreign_key_list(?) ORDER BY id, seq"),
+            {table[0]});
+        QString id;
+        for (const QStringList &column : keys.valueOr({})) {
+            if (column[0] != std::exchange(id, column[0]))
+                schema.m_keys << Key{name, {}, column[1].toLower(), {}};
+            schema.m_keys.last().from << column[2].toLower();
+            if (!column[3].isEmpty())
+                schema.m_keys.last().to << column[3].toLower();
+        }
+    }
+    return made.emplace(key, std::move(schema)).first->second;
+}
+
+bool ProgramSchema::hasTable(const QString &table) const
+{
+    return m_columns.contains(table.toLower());
+}
+
+bool ProgramSchema::hasColumn(const QString &table, const QString &column) const
+{
+    return m_columns.value(table.toLower()).contains(column.toLower());
+}
+
+bool ProgramSchema::hasKey(const QString &table,
+                           const QStringList &from,
+                           const QString &parent) const
+{
+    const Key wanted{table.toLower(), lowered(from), parent.toLower(), {}};
+    return std::any_of(m_keys.cbegin(), m_keys.cend(), [&](const Key &key) {
+        return key.table == wanted.table && key.from == wanted.from && key.parent == wanted.parent;
+    });
+}
+
+bool ProgramSchema::hasConstraint(const QString &table, const QString &constraint) const
+{
+    return m_constraints.value(table.toLower()).contains(constraintWords(constraint));
+}
+
+} // namespace Schema

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/database.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// What the program's own schema steps make of a SQLite file up to a version, and nothing else:
+// each table with its columns, keys and table constraints, as a file made by those steps alone
+// holds them. What else stands in an office's file (a column, a key, a constraint) is the office's
+// own: the step runner carries it, and tells of it, instead of taking it for the program's.
+namespace Schema {
+
+// A key as SQLite lists it (pragma_foreign_key_list), names in lower case.
+struct Key
+{
+    QString table;
+    QStringList from;
+    QString parent;
+    QStringList to; // empty: the parent's primary key
+    bool operator==(const Key &) const = default;
+};
+
+class ProgramSchema
+{
+public:
+    // The schema the steps of `file` up to `version` make (made once in memory and kept).
+    static const ProgramSchema &of(DbFile file, int version);
+
+    bool hasTable(const QString &table) const;
+    bool hasColumn(const QString &table, const QString &column) const;
+    // Whether the program declares the key, `table`'s `from` columns naming `parent`.
+    bool hasKey(const QString &table, const QStringList &from, const QString &parent) const;
+    bool hasKeys() const { return !m_keys.isEmpty(); }
+    // Whether the program's text of `table` holds the table constraint, compared word by word
+    // (letter case, blanks and comments aside).
+    bool hasConstraint(const QString &table, const QString &constraint) const;
+
+private:
+    QHash<QString, QStringList> m_columns;     // by table, in lower case
+    QHash<QString, QStringList> m_constraints; // by table, each as constraintWords() gives it
+    QList<Key> m_keys;
+};
+
+// A table constraint's words, as the comparison of constraints takes them.
+QString constraintWords(const QString &constraint);
+
+} // namespace Schema
