@@ -3,7 +3,8 @@
 // planner's statistics of them, brought to 18 by the step as the step runner carries it out (each
 // table made anew keeping what stands on it) and by its statements run as written, as the runner
 // ran them before, each run on a fresh copy of the file. Both run as the update runs a step: the
-// keys off, one transaction, the keys checked before the commit.
+// keys off, one transaction, the keys checked before the commit (the update checks those of the
+// tables the step writes, before and after it; as written checked the whole file after it).
 
 #include "benchmain.h"
 
@@ -70,16 +71,18 @@ QString fileAtSeventeen()
     return path;
 }
 
-// Runs the step on the file as the update runs a step: through the step runner, or its
-// statements as they are written.
+// Runs the step on the file: as the update runs it (Schema::migrate: the tables in its way, the
+// keys of the tables it writes checked before and after it, the step runner), or its statements
+// as they are written, the keys of the whole file checked before the commit, as the update ran
+// them before the runner made tables anew itself. Both with the keys off, in one transaction.
 Status runStep(sqlite3 *handle, const Schema::Step &step, bool asWritten)
 {
-    QList<Schema::ObjectKept> kept;
+    if (!asWritten)
+        return Schema::migrate(handle, DbFile::Main, step.version);
     Status s =
         Sql::runScript(handle, QStringLiteral("PRAGMA foreign_keys = OFF;\nBEGIN IMMEDIATE;"));
     if (s)
-        s = asWritten ? Sql::runScript(handle, step.sql)
-                      : Schema::runStep(handle, DbFile::Main, step, kept);
+        s = Sql::runScript(handle, step.sql);
     if (s) {
         const auto orphaned =
             Sql::firstColumn(handle, QStringLiteral("PRAGMA main.foreign_key_check"));

@@ -264,6 +264,7 @@ TEST_F(UpgradeTest, ATableAStepMakesThatAlreadyStandsIsSetAsideOrKept)
         QString columns;
         QString row;
         QString setAsideAs; // empty: kept
+        QString stillReads = {}; // a value of the row that must stand after the start
     } cases[] = {
         {"step 0017's lines aside, of another shape",
          16,
@@ -278,6 +279,15 @@ TEST_F(UpgradeTest, ATableAStepMakesThatAlreadyStandsIsSetAsideOrKept)
          "Price REAL, Used INTEGER, SupplierID INTEGER, RowVersion INTEGER, Told INTEGER)",
          "(ServiceUsedID, PartID, Told) VALUES (9, 'mine', 1)",
          {}},
+        {"step 0017's part lines aside, of the step's shape and a column of the office's",
+         16,
+         "tblWoPartUsedAside",
+         "(ServiceUsedID INTEGER, PartID TEXT, QuantityRequired REAL, QuantityUsed REAL, "
+         "Price REAL, Used INTEGER, SupplierID INTEGER, RowVersion INTEGER, Told INTEGER, "
+         "OfficeBin TEXT)",
+         "(ServiceUsedID, PartID, Told, OfficeBin) VALUES (9, 'mine', 1, 'bin 9')",
+         {},
+         "SELECT PartID || ' in ' || OfficeBin FROM tblWoPartUsedAside"},
         {"step 0014's later copies, of another shape",
          13,
          "tblServiceHistoryDuplicate",
@@ -294,6 +304,9 @@ TEST_F(UpgradeTest, ATableAStepMakesThatAlreadyStandsIsSetAsideOrKept)
         const QString kept = c.setAsideAs.isEmpty() ? c.table : c.setAsideAs;
         EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1").arg(kept)).toInt(), 1)
             << "kept with its row";
+        if (!c.stillReads.isEmpty()) {
+            EXPECT_EQ(value(c.stillReads).toString(), "mine in bin 9") << "with every column";
+        }
         if (c.setAsideAs.isEmpty()) {
             EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('|').toStdString();
         } else {
