@@ -33,8 +33,9 @@ struct Words
     bool programFault = false;
 };
 // A lock held too long or a deadlock broken, or a row refused by the work-order keys (on the
-// server another workstation's doing, on SQLite the program's fault); nothing for any other
-// failure.
+// server another workstation's doing, on SQLite the program's fault) or by a key of the office's
+// own (named: on the server the one that refused, on SQLite those the file declares); nothing
+// for any other failure.
 std::optional<Words> messageFor(int number, const QString &description);
 
 } // namespace HeldElsewhere

@@ -166,6 +166,58 @@ Result<QStringList> namedValues(sqlite3 *handle, const FileKey &key, const QList
     return values;
 }
 
+// The keys of the server's catalogue that `which` picks (a condition on pg_constraint AS c), those
+// of the program's left out.
+Result<QList<ServerKey>>
+serverKeys(const QSqlDatabase &db, const Sql::ListPart &which, const ProgramSchema &program)
+{
+    const auto rows = Sql::select(
+        db,
+        QStringLiteral(
+            "SELECT c.conrelid::regclass::text, quote_ident(c.conname), "
+            "pg_get_constraintdef(c.oid), c.confrelid::regclass::text, "
+            "(SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(c.conkey) WITH "
+            "ORDINALITY AS k (att, n) JOIN pg_attribute AS a ON a.attrelid = c.conrelid AND "
+            "a.attnum = k.att), "
+            "(SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(c.confkey) WITH "
+            "ORDINALITY AS k (att, n) JOIN pg_attribute AS a ON a.attrelid = c.confrelid AND "
+            "a.attnum = k.att) "
+            "FROM pg_constraint AS c WHERE c.contype = 'f' AND ") +
+            which.sql + QStringLiteral(" ORDER BY c.oid"),
+        which.binds);
+    if (!rows)
+        return rows.error();
+    QList<ServerKey> keys;
+    for (const QVariantList &row : rows.value().rows()) {
+        ServerKey key{row[0].toString(),
+                      row[1].toString(),
+                      row[2].toString(),
+                      row[4].toString().split(QLatin1Char(',')),
+                      row[3].toString(),
+                      row[5].toString().split(QLatin1Char(','))};
+        if (!program.hasKey(key.table, key.from, key.parent))
+            keys << key;
+    }
+    return keys;
+}
+
+// A key of the server as the office is told of it: the names as the program spells those it
+// knows, the office's as the server keeps them (in lower case), its actions as it declares them.
+QString serverKeyText(const ServerKey &key)
+{
+    const auto spelt = [](QStringList names) {
+        for (QString &name : names)
+            name = spelling(name);
+        return names;
+    };
+    const qsizetype actions = key.definition.indexOf(QLatin1String(" ON "));
+    return keyText(spelling(key.table),
+                   spelt(key.from),
+                   spelling(key.parent),
+                   spelt(key.to),
+                   actions < 0 ? QString() : key.definition.mid(actions + 1));
+}
+
 } // namespace
 
 Result<StepKeys> StepKeys::before(sqlite3 *handle, const QStringList &written)
@@ -250,36 +302,21 @@ serverOfficeKeys(const QSqlDatabase &db, const QStringList &tables, const Progra
 {
     if (tables.isEmpty())
         return QList<ServerKey>();
-    const Sql::ListPart written =
-        Sql::inList(db, QStringLiteral("lower(c.confrelid::regclass::text)"), tables);
-    const auto rows = Sql::select(
-        db,
-        QStringLiteral(
-            "SELECT c.conrelid::regclass::text, quote_ident(c.conname), "
-            "pg_get_constraintdef(c.oid), c.confrelid::regclass::text, "
-            "(SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(c.conkey) WITH "
-            "ORDINALITY AS k (att, n) JOIN pg_attribute AS a ON a.attrelid = c.conrelid AND "
-            "a.attnum = k.att), "
-            "(SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(c.confkey) WITH "
-            "ORDINALITY AS k (att, n) JOIN pg_attribute AS a ON a.attrelid = c.confrelid AND "
-            "a.attnum = k.att) "
-            "FROM pg_constraint AS c WHERE c.contype = 'f' AND ") +
-            written.sql + QStringLiteral(" ORDER BY c.oid"),
-        written.binds);
-    if (!rows)
-        return rows.error();
-    QList<ServerKey> keys;
-    for (const QVariantList &row : rows.value().rows()) {
-        ServerKey key{row[0].toString(),
-                      row[1].toString(),
-                      row[2].toString(),
-                      row[4].toString().split(QLatin1Char(',')),
-                      row[3].toString(),
-                      row[5].toString().split(QLatin1Char(','))};
-        if (!program.hasKey(key.table, key.from, key.parent))
-            keys << key;
-    }
-    return keys;
+    return serverKeys(
+        db, Sql::inList(db, QStringLiteral("lower(c.confrelid::regclass::text)"), tables), program);
+}
+
+Result<std::optional<QString>> serverOfficeKey(const QSqlDatabase &db,
+                                               const QString &constraint,
+                                               const ProgramSchema &program)
+{
+    const auto keys =
+        serverKeys(db, Sql::ListPart{QStringLiteral("c.conname = ?"), {constraint}}, program);
+    if (!keys)
+        return keys.error();
+    if (keys.value().isEmpty())
+        return std::optional<QString>();
+    return std::optional(serverKeyText(keys.value().first()));
 }
 
 QString droppedBeforeStep(const QList<ServerKey> &keys)
@@ -331,19 +368,7 @@ Result<QList<KeyTold>> serverKeysTold(const QSqlDatabase &db, const QList<Server
             if (values.size() < kValuesShown && !values.contains(value))
                 values << value;
         }
-        const qsizetype actions = key.definition.indexOf(QLatin1String(" ON "));
-        const auto spelt = [](QStringList names) {
-            for (QString &name : names)
-                name = spelling(name);
-            return names;
-        };
-        told << KeyTold{keyText(spelling(key.table),
-                                spelt(key.from),
-                                spelling(key.parent),
-                                spelt(key.to),
-                                actions < 0 ? QString() : key.definition.mid(actions + 1)),
-                        rows.value().size(),
-                        values};
+        told << KeyTold{serverKeyText(key), rows.value().size(), values};
     }
     return told;
 }

@@ -665,6 +665,41 @@ TEST_F(RecordTab, AKeysRefusalIsToldInPlainWordsAndLoggedOnceAnAction)
     frmWorkorder::setPartPicker({});
 }
 
+// A key of the office's own (a table of notes on lines) that refuses the posting of a line it
+// names: the clerk is told which key of the office's refused, never that another workstation
+// did or, on SQLite, only that the program is at fault (SQLite's refusal names no key: every
+// key of the office's the file declares is named, and the program's fault is the other case).
+TEST_F(RecordTab, AKeyOfTheOfficesOwnThatRefusesAPostingIsNamed)
+{
+    exec(gcnMain,
+         testsOnServer() ? "CREATE TABLE tblOfficeLineNote (LineID bigint REFERENCES "
+                           "tblWoServiceUsed (NServiceUsedID), Said text)"
+                         : "CREATE TABLE tblOfficeLineNote (LineID INTEGER REFERENCES "
+                           "tblWoServiceUsed (NServiceUsedID), Said TEXT)");
+    exec(gcnMain,
+         "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, EquipmentID, Name, Period) "
+         "VALUES (81, 8, 2, 'Wash', 'D')");
+    exec(gcnMain, "INSERT INTO tblOfficeLineNote VALUES (81, 'check the belt')");
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    clickComplete(grid(w.get(), "grdRecordWo"), 8);
+    prompts().clear();
+    PostButton::setCompletedDatePrompt([] { return kToday; });
+    QTest::mouseClick(w->findChild<QPushButton *>("cmdPost"), Qt::LeftButton);
+    PostButton::setCompletedDatePrompt({});
+
+    const QString told = prompts().texts().join('\n');
+    EXPECT_TRUE(told.contains("tblOfficeLineNote (LineID) names tblWoServiceUsed (NServiceUsedID)",
+                              Qt::CaseInsensitive))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains("Another workstation")) << told.toStdString();
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    EXPECT_EQ(value(gcnMain, "SELECT count(*) FROM tblWoServiceUsed WHERE WorkOrderNo = 8").toInt(),
+              1)
+        << "nothing was posted";
+}
+
 // Another workstation posts work order 7 while this one lists it: ticking it Complete tells so
 // (no error report) and the list is read again without it. Ticking a work order that is still
 // open completes it.
