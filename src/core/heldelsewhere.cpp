@@ -27,8 +27,9 @@ QStringList officeKeysBehind(const QString &description)
     if (Sql::isServer(db)) {
         static const QRegularExpression named(
             QStringLiteral("foreign key constraint \"((?:[^\"]|\"\")+)\""));
-        const QString constraint =
-            named.match(description).captured(1).replace(QLatin1String("\"\""), QLatin1String("\""));
+        const QString constraint = named.match(description)
+                                       .captured(1)
+                                       .replace(QLatin1String("\"\""), QLatin1String("\""));
         if (constraint.isEmpty())
             return {};
         const auto key = Schema::serverOfficeKey(db, constraint, programSchema());
@@ -49,17 +50,17 @@ Words officeKeysWords(const QStringList &keys, bool certain)
                                     "the rows of this change first, or change the key: Harvenlode "
                                     "holds to every key the database declares.")
                          .arg(keys.join(QLatin1Char('\n')))};
-    return Words{QStringLiteral("Nothing was saved: a key of the database refused the change, which "
-                                "would leave a row naming a row that is not there. Beside "
-                                "Harvenlode's own, the database declares keys of your own, which "
-                                "Harvenlode holds to as well:\n%1\n\nIf one of them names the rows "
-                                "of this change, change or remove the rows of yours that name them "
-                                "first, or change the key. Otherwise this is a fault of the "
-                                "program, not of anything you did; it was written to the error "
-                                "log (%2). Please tell whoever looks after Harvenlode.")
-                     .arg(keys.join(QLatin1Char('\n')),
-                          QDir::toNativeSeparators(errorLogPath())),
-                 true};
+    return Words{
+        QStringLiteral("Nothing was saved: a key of the database refused the change, which "
+                       "would leave a row naming a row that is not there. Beside "
+                       "Harvenlode's own, the database declares keys of your own, which "
+                       "Harvenlode holds to as well:\n%1\n\nIf one of them names the rows "
+                       "of this change, change or remove the rows of yours that name them "
+                       "first, or change the key. Otherwise this is a fault of the "
+                       "program, not of anything you did; it was written to the error "
+                       "log (%2). Please tell whoever looks after Harvenlode.")
+            .arg(keys.join(QLatin1Char('\n')), QDir::toNativeSeparators(errorLogPath())),
+        true};
 }
 
 } // namespace

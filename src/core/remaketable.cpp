@@ -12,14 +12,10 @@ namespace Schema {
 namespace {
 
 using SqlTokens::is;
+using SqlTokens::isMark;
 using SqlTokens::Token;
 
 const QString kKeptTable = QStringLiteral("tblSchemaObjectKept");
-
-bool isMark(const Token &token, const char *mark)
-{
-    return token.kind == Token::Kind::Mark && token.value == QLatin1String(mark);
-}
 
 QString quoted(const QString &name)
 {

@@ -73,6 +73,11 @@ bool is(const Token &token, QLatin1StringView word)
            token.value.compare(word, Qt::CaseInsensitive) == 0;
 }
 
+bool isMark(const Token &token, const char *mark)
+{
+    return token.kind == Token::Kind::Mark && token.value == QLatin1String(mark);
+}
+
 QList<Token> tokens(const QString &sql, Dialect dialect)
 {
     QList<Token> found;

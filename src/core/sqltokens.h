@@ -30,6 +30,8 @@ QList<Token> tokens(const QString &sql, Dialect dialect = Dialect::SQLite);
 
 // Whether the token is the bare or quoted word `word` (in any letter case).
 bool is(const Token &token, QLatin1StringView word);
+// Whether the token is the mark `mark` ("(", ",", ".", ...).
+bool isMark(const Token &token, const char *mark);
 
 // The statements of a script, as SQLite (or the server) runs them one after the other: each from
 // its first word to the ";" that ends it (a trigger's body, whose statements end in ";" too,

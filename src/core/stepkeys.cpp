@@ -306,9 +306,8 @@ serverOfficeKeys(const QSqlDatabase &db, const QStringList &tables, const Progra
         db, Sql::inList(db, QStringLiteral("lower(c.confrelid::regclass::text)"), tables), program);
 }
 
-Result<std::optional<QString>> serverOfficeKey(const QSqlDatabase &db,
-                                               const QString &constraint,
-                                               const ProgramSchema &program)
+Result<std::optional<QString>>
+serverOfficeKey(const QSqlDatabase &db, const QString &constraint, const ProgramSchema &program)
 {
     const auto keys =
         serverKeys(db, Sql::ListPart{QStringLiteral("c.conname = ?"), {constraint}}, program);

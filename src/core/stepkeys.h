@@ -64,9 +64,8 @@ Result<QList<ServerKey>>
 serverOfficeKeys(const QSqlDatabase &db, const QStringList &tables, const ProgramSchema &program);
 // The key of the office's whose constraint the server names `constraint`, as the office is told of
 // it; none when it is the program's (or not there).
-Result<std::optional<QString>> serverOfficeKey(const QSqlDatabase &db,
-                                               const QString &constraint,
-                                               const ProgramSchema &program);
+Result<std::optional<QString>>
+serverOfficeKey(const QSqlDatabase &db, const QString &constraint, const ProgramSchema &program);
 QString droppedBeforeStep(const QList<ServerKey> &keys);
 QString madeAgainAfterStep(const QList<ServerKey> &keys);
 // The rows of those keys that name what is not there, after the step.

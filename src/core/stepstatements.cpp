@@ -6,12 +6,8 @@ namespace Schema {
 namespace {
 
 using SqlTokens::is;
+using SqlTokens::isMark;
 using SqlTokens::Token;
-
-bool isMark(const Token &token, const char *mark)
-{
-    return token.kind == Token::Kind::Mark && token.value == QLatin1String(mark);
-}
 
 // Words that end a FROM item where an alias could stand.
 const QStringList kClauses = {

@@ -263,7 +263,7 @@ TEST_F(UpgradeTest, ATableAStepMakesThatAlreadyStandsIsSetAsideOrKept)
         QString table;
         QString columns;
         QString row;
-        QString setAsideAs; // empty: kept
+        QString setAsideAs;      // empty: kept
         QString stillReads = {}; // a value of the row that must stand after the start
     } cases[] = {
         {"step 0017's lines aside, of another shape",
