@@ -1456,6 +1456,17 @@ QList<RemadeTable> remadeTables()
           {"SELECT name FROM sqlite_master WHERE type = 'index'", {"idx_mine_CodeDown"}},
           {"SELECT Code FROM tblT ORDER BY rowid", {"a", "A"}}},
          {"index idx_mine_Code"}},
+        {"a table constraint of the office's that the rows do not meet is kept, the rows copied",
+         {"PRAGMA ignore_check_constraints = ON",
+          "CREATE TABLE tblT (Code TEXT, Qty INTEGER, CONSTRAINT office_positive CHECK (Qty > 0))",
+          "INSERT INTO tblT VALUES ('a', 0)",
+          "PRAGMA ignore_check_constraints = OFF"},
+         remakeOfT("    Code TEXT NOT NULL,\n    Qty INTEGER"),
+         {},
+         {{"SELECT Kind, Name, TableName, Sql FROM tblSchemaObjectKept",
+           {"constraint|office_positive|tblT|CONSTRAINT office_positive CHECK (Qty > 0)"}},
+          {"SELECT Code, Qty FROM tblT", {"a|0"}}},
+         {"constraint office_positive"}},
     };
 }
 
