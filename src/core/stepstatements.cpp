@@ -45,7 +45,45 @@ QList<QList<Token>> selectItems(const QList<Token> &t, qsizetype &at)
     return items;
 }
 
-// The tables the statements that open with one of `verbs` write, in lower case, each once.
+// The table the words from `at` write where they open a write: INSERT or REPLACE INTO it, UPDATE
+// it, DELETE FROM it, DROP or ALTER TABLE it; empty for other words (and for a table of temp).
+QString tableWrittenAt(const QList<Token> &t, qsizetype at)
+{
+    const auto temp = [&t, &at] {
+        return at + 1 < t.size() &&
+               (is(t[at], QLatin1StringView("temp")) || is(t[at], QLatin1StringView("pg_temp"))) &&
+               isMark(t[at + 1], ".");
+    };
+    if (takes(t, at, "INSERT") || takes(t, at, "REPLACE")) {
+        if (takes(t, at, "OR"))
+            ++at;
+        if (!takes(t, at, "INTO"))
+            return {};
+    } else if (takes(t, at, "UPDATE")) {
+        if (takes(t, at, "OR"))
+            ++at;
+        (void)takes(t, at, "ONLY");
+    } else if (takes(t, at, "DELETE")) {
+        if (!takes(t, at, "FROM"))
+            return {};
+        (void)takes(t, at, "ONLY");
+    } else if (takes(t, at, "DROP") || takes(t, at, "ALTER")) {
+        if (!takes(t, at, "TABLE"))
+            return {};
+        if (takes(t, at, "IF") && !takes(t, at, "EXISTS"))
+            return {};
+        (void)takes(t, at, "ONLY");
+    } else {
+        return {};
+    }
+    if (temp() || (at < t.size() && is(t[at], QLatin1StringView("SET"))))
+        return {};
+    return nameAt(t, at).value_or(QString());
+}
+
+// The tables the step's statements write with one of `verbs`, in lower case, each once: where a
+// statement opens with it, or in a WITH query of the statement (DELETE ... RETURNING). A CREATE
+// (a trigger's body) writes nothing as the step runs.
 QStringList tablesWrittenBy(const QString &stepSql,
                             SqlTokens::Dialect dialect,
                             const QList<QLatin1StringView> &verbs)
@@ -53,13 +91,19 @@ QStringList tablesWrittenBy(const QString &stepSql,
     QStringList tables;
     for (const SqlTokens::Statement &statement : SqlTokens::statements(stepSql, dialect)) {
         const QList<Token> t = SqlTokens::tokens(statement.text(stepSql), dialect);
-        if (t.isEmpty() || std::none_of(verbs.cbegin(), verbs.cend(), [&t](QLatin1StringView v) {
-                return is(t[0], v);
-            }))
+        if (t.isEmpty() || is(t[0], QLatin1StringView("CREATE")))
             continue;
-        const QString table = tableWritten(statement.text(stepSql), dialect).toLower();
-        if (!table.isEmpty() && !tables.contains(table))
-            tables << table;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const bool opens = std::any_of(
+                verbs.cbegin(), verbs.cend(), [&](auto verb) { return is(t[i], verb); });
+            // FOR UPDATE locks, DO UPDATE is an insert's.
+            if (!opens || (i > 0 && (is(t[i - 1], QLatin1StringView("FOR")) ||
+                                     is(t[i - 1], QLatin1StringView("DO")))))
+                continue;
+            const QString table = tableWrittenAt(t, i).toLower();
+            if (!table.isEmpty() && !tables.contains(table))
+                tables << table;
+        }
     }
     return tables;
 }
@@ -183,38 +227,7 @@ std::optional<InsertSelect> readInsertSelect(const QString &statement, SqlTokens
 
 QString tableWritten(const QString &statement, SqlTokens::Dialect dialect)
 {
-    const QList<Token> t = SqlTokens::tokens(statement, dialect);
-    qsizetype at = 0;
-    const auto temp = [&t, &at] {
-        return at + 1 < t.size() &&
-               (is(t[at], QLatin1StringView("temp")) || is(t[at], QLatin1StringView("pg_temp"))) &&
-               isMark(t[at + 1], ".");
-    };
-    if (takes(t, at, "INSERT") || takes(t, at, "REPLACE")) {
-        if (takes(t, at, "OR"))
-            ++at;
-        if (!takes(t, at, "INTO"))
-            return {};
-    } else if (takes(t, at, "UPDATE")) {
-        if (takes(t, at, "OR"))
-            ++at;
-        (void)takes(t, at, "ONLY");
-    } else if (takes(t, at, "DELETE")) {
-        if (!takes(t, at, "FROM"))
-            return {};
-        (void)takes(t, at, "ONLY");
-    } else if (takes(t, at, "DROP") || takes(t, at, "ALTER")) {
-        if (!takes(t, at, "TABLE"))
-            return {};
-        if (takes(t, at, "IF") && !takes(t, at, "EXISTS"))
-            return {};
-        (void)takes(t, at, "ONLY");
-    } else {
-        return {};
-    }
-    if (temp())
-        return {};
-    return nameAt(t, at).value_or(QString());
+    return tableWrittenAt(SqlTokens::tokens(statement, dialect), 0);
 }
 
 QStringList tablesWritten(const QString &stepSql, SqlTokens::Dialect dialect)
