@@ -2,6 +2,7 @@
 #include "core/databaseinternal.h"
 
 #include "core/dbfiles.h"
+#include "core/objectsnamingmain.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
 #include "core/schema.h"
@@ -112,11 +113,11 @@ Status Connection::openDriver()
 }
 
 // A failure to read a database file, naming the file: with two files, SQLite's own words ("file
-// is not a database") do not say which one. Damage met in a live file is told by its own message,
-// which names the file.
+// is not a database") do not say which one. Damage met in a live file, and an object of it that
+// SQLite cannot read beside the other file, are told by their own messages, which name the file.
 static SqlError aboutFile(SqlError error, const QString &path)
 {
-    if (error.number == SQLITE_CORRUPT)
+    if (error.number == SQLITE_CORRUPT || error.number == ObjectsNamingMain::kNumber)
         return error;
     error.description = QStringLiteral("The file \"%1\" could not be read as a database: %2")
                             .arg(QDir::toNativeSeparators(path), error.description);

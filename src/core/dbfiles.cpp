@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <atomic>
 #include <cerrno>
@@ -582,10 +583,55 @@ std::optional<QString> liveFileFoundDamaged()
     return std::nullopt;
 }
 
-QString damageMet(const QStringList &files)
+namespace {
+
+// Whether SQLite refuses the schema of the file at `path` read alone (an object it cannot make
+// sense of, a damaged page of the schema): damage by any measure. A file out of reach is not known
+// to be damaged.
+bool schemaRefusedAlone(const QString &path)
+{
+    Sql::File file;
+    if (!openExisting(file, path, false))
+        return false;
+    const auto read =
+        Sql::firstValue(file.handle(), QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    const int primary = read ? SQLITE_OK : read.error().number & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// The live files, those of `files` first.
+QStringList ownFilesFirst(const QStringList &files)
+{
+    QStringList ordered = files;
+    for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
+        if (!ordered.contains(path))
+            ordered << path;
+    }
+    return ordered;
+}
+
+} // namespace
+
+std::optional<QString> damageMet(const QStringList &files, bool schemaRefused)
 {
     if (const auto known = liveFileFoundDamaged())
         return *known;
+    // The reads below are statements on the live files alone: one that SQLite answers with damage
+    // comes back here, and that file read alone is the damaged one.
+    thread_local bool checking = false;
+    if (checking) {
+        noteDamagedLiveFile(files.value(0));
+        return files.value(0);
+    }
+    const QScopedValueRollback<bool> check(checking, true);
+    for (const QString &path : ownFilesFirst(files)) {
+        if (schemaRefusedAlone(path)) {
+            noteDamagedLiveFile(path);
+            return path;
+        }
+    }
+    if (schemaRefused)
+        return std::nullopt;
     QString damaged = files.value(0);
     if (files.size() > 1) {
         const auto indicator = inspect(DataRoot::indicatorDbPath(), DbFile::Indicator);

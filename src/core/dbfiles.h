@@ -49,11 +49,17 @@ bool foundDamaged(const QString &path);
 // The first of the two live files that foundDamaged.
 std::optional<QString> liveFileFoundDamaged();
 // A statement of a connection on live files (`files`, those it has open) that SQLite answered
-// with damage: the damage becomes known as a check's finding does (foundDamaged), so the live
-// connections refuse every commit from now on and the program's end vouches for nothing. With
-// both files open, the small indicator file is checked whole, and the main file is the damaged
-// one unless the indicator file is. The file known damaged (one found before, if any).
-QString damageMet(const QStringList &files);
+// with damage. Damage is what a file read alone confirms: each live file's schema is read alone
+// first (a few pages), the connection's own files first, and a file whose schema SQLite refuses
+// there is the damaged one (so is a file the connection could not attach). A refusal of the
+// schema (`schemaRefused`: "malformed database schema") met while both files read theirs soundly
+// alone is no damage: an object SQLite cannot read where the other file attaches its file
+// (core/objectsnamingmain.h); none then. Otherwise, with both files open, the small indicator
+// file is checked whole, and the main file is the damaged one unless the indicator file is. The
+// damage becomes known as a check's finding does (foundDamaged), so the live connections refuse
+// every commit from now on and the program's end vouches for nothing. The file known damaged (one
+// found before, if any).
+std::optional<QString> damageMet(const QStringList &files, bool schemaRefused);
 // The failure that stands for a state other than Sound.
 Failure failureOf(FileState state, const QString &path);
 // Why a file is not a sound database of that kind: failureOf its state (a damaged file gives
