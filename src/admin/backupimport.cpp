@@ -1,6 +1,7 @@
 #include "admin/backupimport.h"
 
 #include "core/database.h"
+#include "core/dbfiles.h"
 #include "core/schema.h"
 #include "core/transaction.h"
 #include "core/worktick.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QVariant>
 #include <sqlite3.h>
 
@@ -79,14 +81,50 @@ bool isMachineFailure(const SqlError &e)
     }
 }
 
+// SQLite's integrity check: every page, and every table against its indexes. A table with an
+// index (or a text of its own) that calls a function this SQLite lacks (an office's index on the
+// sqlite3 shell's sha3) cannot be read against that index here: then every page is checked
+// (SQLite's quick check) and every other table against its indexes. The backup's indexes are
+// never taken over; its rows are.
+Result<bool> integrityHolds(sqlite3 *h)
+{
+    const auto missing = DbFiles::missingFunctions(h);
+    if (!missing)
+        return missing.error();
+    QSet<QString> unreadable;
+    for (const DbFiles::MissingFunction &f : missing.value())
+        unreadable += f.tables;
+    QStringList checks{unreadable.isEmpty() ? QStringLiteral("PRAGMA integrity_check")
+                                            : QStringLiteral("PRAGMA quick_check")};
+    if (!unreadable.isEmpty()) {
+        const auto tables = Sql::firstColumn(
+            h, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"));
+        if (!tables)
+            return tables.error();
+        for (const QString &table : tables.value()) {
+            if (!unreadable.contains(table))
+                checks << QStringLiteral("PRAGMA integrity_check(%1)")
+                              .arg(Sql::quotedIdentifier(table));
+        }
+    }
+    for (const QString &check : std::as_const(checks)) {
+        const auto found = firstText(h, check);
+        if (!found)
+            return found.error();
+        if (found.value() != QLatin1String("ok"))
+            return false;
+    }
+    return true;
+}
+
 // The schema version of a sound file of ours; -1 when it is damaged or not ours.
 Result<int> soundVersion(sqlite3 *h, DbFile kind, Pages pages)
 {
     if (pages == Pages::Checked) {
-        const auto check = firstText(h, QStringLiteral("PRAGMA integrity_check"));
-        if (!check)
-            return check.error();
-        if (check.value() != QLatin1String("ok"))
+        const auto holds = integrityHolds(h);
+        if (!holds)
+            return holds.error();
+        if (!holds.value())
             return -1;
     }
     const auto id = firstText(h, QStringLiteral("PRAGMA application_id"));

@@ -21,6 +21,7 @@
 #include "support/filereads.h"
 #include "support/testdataroot.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1863,4 +1864,75 @@ TEST_F(StartupTest, AnObjectNamingItsOwnFileMainStartsAndIsToldOnce)
             << c.name << ": told once: " << prompts().texts().join("|").toStdString();
         closeDatabase();
     }
+}
+
+namespace {
+
+// The office's own hash function, which the sqlite3 shell has and the program does not.
+void officeSha3(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const QByteArray text(reinterpret_cast<const char *>(sqlite3_value_text(values[0])),
+                          sqlite3_value_bytes(values[0]));
+    const QByteArray hash = QCryptographicHash::hash(text, QCryptographicHash::Sha3_256).toHex();
+    sqlite3_result_text(context, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+}
+
+void withOfficeSha3(sqlite3 *handle)
+{
+    sqlite3_create_function(handle,
+                            "sha3",
+                            1,
+                            SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                            nullptr,
+                            officeSha3,
+                            nullptr,
+                            nullptr);
+}
+
+} // namespace
+
+// An index of the office's own on an expression with a function the program's SQLite lacks (the
+// sqlite3 shell's sha3): the start-up copy behind the main window and the one before an update,
+// a backup, its restore and a compaction all go through, and the copies keep the index.
+TEST_F(StartupTest, AnIndexOnAFunctionTheProgramLacksStopsNoCopy)
+{
+    SKIP_ON_SERVER("the indexes of SQLite's files");
+    runAsTheOfficesTool(DataRoot::mainDbPath(),
+                        "INSERT INTO tblPart (PartID) VALUES ('P-1'), ('P-2');"
+                        "CREATE INDEX idxOfficePartHash ON tblPart (sha3(PartID))",
+                        withOfficeSha3);
+    const QString hashIndex = "SELECT count(*) FROM sqlite_master WHERE name = 'idxOfficePartHash'";
+
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    EXPECT_TRUE(prompts().texts().isEmpty())
+        << "behind the main window: " << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(fileValue(backupPath(kMainCopy), hashIndex).toInt(), 1);
+    closeDatabase();
+
+    ASSERT_NO_FATAL_FAILURE(
+        changeScriptWith("INSERT INTO tblSupplier (SupplierID, Name) VALUES (90, 'New')"));
+    liveFilesWrittenAgo();
+    prompts().clear();
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    EXPECT_TRUE(prompts().texts().isEmpty())
+        << "before an update: " << prompts().texts().join("|").toStdString();
+    EXPECT_FALSE(gblnDBUpdateFailed);
+    EXPECT_EQ(suppliers(), 1);
+    EXPECT_EQ(fileValue(backupPath(kMainCopy), "SELECT count(*) FROM tblSupplier").toInt(), 0);
+
+    const QString backup = root() + "/office";
+    const Maintenance::Report made = Maintenance::backupDatabase(backup);
+    EXPECT_EQ(made.outcome, Maintenance::Outcome::Done) << made.failure.description.toStdString();
+    const Maintenance::Report compacted = Maintenance::compactDatabase();
+    EXPECT_EQ(compacted.outcome, Maintenance::Outcome::Done)
+        << compacted.failure.description.toStdString();
+    EXPECT_EQ(fileValue(DataRoot::mainDbPath(), hashIndex).toInt(), 1) << "compacted with it";
+    ASSERT_TRUE(addSupplier(91));
+    const Maintenance::Report restored = Maintenance::restoreDatabase(backup);
+    EXPECT_EQ(restored.outcome, Maintenance::Outcome::Done)
+        << restored.failure.description.toStdString();
+    EXPECT_EQ(suppliers(), 1) << "the backup's rows";
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join("|").toStdString();
+    closeDatabase();
 }
