@@ -1756,8 +1756,9 @@ QStringList answerAlone(const QString &path, const QString &fire, const QString 
 // writes it), made by the office's tool in either file or by a row of the change script: in its
 // own file it means what it means without the name, but SQLite cannot read it where the other
 // connection attaches that file. The start reaches the main window with nothing called damaged;
-// the object answers in its own file as before, its text as the office wrote it is kept in the
-// file, and the office is told once, after the main window shows, naming it and its file.
+// the object answers in its own file as before (one that would mean something else without the
+// name is taken out), its text as the office wrote it is kept in the file, and the office is told
+// once, after the main window shows, naming it and its file.
 TEST_F(StartupTest, AnObjectNamingItsOwnFileMainStartsAndIsToldOnce)
 {
     SKIP_ON_SERVER("the two SQLite files attach each other; the server has one database");
@@ -1777,7 +1778,7 @@ TEST_F(StartupTest, AnObjectNamingItsOwnFileMainStartsAndIsToldOnce)
         QString create; // the object, as the file keeps its text
         QString before; // what the office's tool runs first
         QString fire;   // a write that fires a trigger in the file alone
-        QString read;   // what the object answers there
+        QString read;   // what the object answers there; none: it was taken out
         QString same;   // what that must equal
     } cases[] = {
         {"vOfficeP",
@@ -1814,6 +1815,15 @@ TEST_F(StartupTest, AnObjectNamingItsOwnFileMainStartsAndIsToldOnce)
          {},
          "SELECT Description FROM vChangeP ORDER BY 1",
          "SELECT Description FROM tblPart ORDER BY 1"},
+        {"vOfficeShadowed",
+         main,
+         MadeBy::TheOfficesTool,
+         "CREATE VIEW vOfficeShadowed AS WITH tblPart AS (SELECT 'none' AS PartID) "
+         "SELECT PartID FROM main.tblPart",
+         {},
+         {},
+         {},
+         {}},
     };
     for (const auto &c : cases) {
         if (c.madeBy == MadeBy::TheChangeScript)
@@ -1848,9 +1858,19 @@ TEST_F(StartupTest, AnObjectNamingItsOwnFileMainStartsAndIsToldOnce)
             << c.name << ": the main connection reads the indicator file";
         closeDatabase();
 
-        const QStringList answer = answerAlone(c.file, c.fire, c.read);
-        EXPECT_FALSE(answer.isEmpty()) << c.name;
-        EXPECT_EQ(answer, fileColumn(c.file, c.same)) << c.name;
+        if (c.read.isEmpty()) {
+            EXPECT_EQ(
+                fileValue(
+                    c.file,
+                    QString("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(c.name))
+                    .toInt(),
+                0)
+                << c.name << ": without \"main\" it would read the expression of its own";
+        } else {
+            const QStringList answer = answerAlone(c.file, c.fire, c.read);
+            EXPECT_FALSE(answer.isEmpty()) << c.name;
+            EXPECT_EQ(answer, fileColumn(c.file, c.same)) << c.name;
+        }
         EXPECT_EQ(
             fileColumn(
                 c.file,
