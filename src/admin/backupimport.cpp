@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/dbfiles.h"
+#include "core/objectsnamingmain.h"
 #include "core/schema.h"
 #include "core/transaction.h"
 #include "core/worktick.h"
@@ -504,6 +505,13 @@ Outcome import(const QString &backup,
         return {Verdict::Failed, failureOf(v.error())};
     if (v.value() != Verdict::Imported)
         return {v.value(), {0, {}}};
+    // The new files read the copies' rows through an attachment, which a view or trigger of the
+    // office's own that names its file "main" would stop; nothing of either is taken over, and
+    // the copies are private: such an object is made again there, as at a start.
+    for (const QString &copy : {backup, scratchIndicator}) {
+        if (const auto mended = ObjectsNamingMain::mendFile(copy); !mended)
+            return {Verdict::Failed, failureOf(mended.error())};
+    }
     const Versions target = upTo.value_or(versions);
     auto failure = buildFile(backup, DbFile::Main, versions.main, target.main, newMain);
     if (!failure)

@@ -2,6 +2,7 @@
 #include "core/databaseinternal.h"
 
 #include "core/dbfiles.h"
+#include "core/errorhandler.h"
 #include "core/objectsnamingmain.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
@@ -161,6 +162,16 @@ Status Connection::attach()
     if (!QFileInfo::exists(m_attachPath))
         return SqlError{
             14, QStringLiteral("The database file \"%1\" does not exist.").arg(m_attachPath)};
+    // Read alone first: a view or trigger of the office's own that names that file "main" is made
+    // again without the name, which SQLite could not read in the file attached here
+    // (core/objectsnamingmain.h). One that cannot be made again now (the file held by another
+    // program) is logged, and the attachment then says which object stops it.
+    if (const auto mended = ObjectsNamingMain::mendFile(m_attachPath); !mended)
+        writeErrorLog({QStringLiteral("Database"),
+                       QStringLiteral("attach"),
+                       mended.error().number,
+                       mended.error().description,
+                       0});
     const bool readOnly = m_file == DbFile::Main;
     const QString alias =
         m_file == DbFile::Main ? QStringLiteral("indicator") : QStringLiteral("maindata");

@@ -395,8 +395,8 @@ SqlError unreadableBeside(const QString &message, const QString &sql)
         QStringLiteral("Harvenlode cannot read %1 where it reads the two database files together: "
                        "its text names its own file \"main\" (SQLite: %2). Nothing is damaged, "
                        "and nothing that needs it was done. Harvenlode makes it again without "
-                       "\"main\", which means the same in its own file, at its next start: close "
-                       "Harvenlode and start it again.")
+                       "\"main\", which means the same in its own file, the next time it opens "
+                       "the database files: close Harvenlode and start it again.")
             .arg(object, message),
         sql};
 }

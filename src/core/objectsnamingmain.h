@@ -35,12 +35,14 @@ std::optional<QString> withoutMain(const QString &sql);
 // told yet. The number of objects kept there.
 Result<int> mend(sqlite3 *handle);
 // mend on the database file at `path` read alone, in one transaction of its own, taken only when
-// an object names main: at a start, before the connections attach the files to each other.
+// an object names main: before a connection attaches the file (Connection::attach), and on the
+// private copies a restore reads through an attachment.
 Result<int> mendFile(const QString &path);
 
 // What the mends kept in either live file and the office was not told yet, told once through the
 // prompter (after any write under way) and marked told; read through gcnMain and gcnIndicator.
-// A failure is written to the error log; the next start tells it.
+// A start tells it once the main window shows. A failure is written to the error log; the next
+// start tells it.
 void tellMended();
 
 // The number of the failure below: no damage, and told in plain words.

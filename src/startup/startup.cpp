@@ -160,23 +160,6 @@ CopyBeforeUpdate copyBeforeUpdate(StartupCopy::Plan &copy)
     return CopyBeforeUpdate::Failed;
 }
 
-// Each file read alone, before the connections attach them to each other: a view or trigger of
-// the office's own that names its own file "main" is made again without the name, which SQLite
-// could not read where the other connection attaches the file (core/objectsnamingmain.h). One
-// that cannot be mended now (a file held by another program) is logged; opening the connections
-// then says which object stops them.
-void mendObjectsNamingMain()
-{
-    for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
-        if (const auto mended = ObjectsNamingMain::mendFile(path); !mended)
-            writeErrorLog({QStringLiteral("modData_Connect"),
-                           QStringLiteral("ConnectToDB"),
-                           mended.error().number,
-                           mended.error().description,
-                           0});
-    }
-}
-
 // How much of the files a start reads before it opens them: all of them, unless the files are
 // as the program's last clean close left them (FileMarks::takeCleanClose). After any other end
 // (a crash, a kill, a power cut) or a change by another program the whole files are checked.
@@ -264,7 +247,6 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
                               Prompter::Icon::Critical);
             return StartupOutcome::Ended;
         }
-        mendObjectsNamingMain();
         // The files' mark, before the connections open them.
         copy = StartupCopy::plan(Engine::SQLite);
     }
@@ -297,6 +279,8 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
         return StartupOutcome::Ended;
     SetUserRole();
     hooks.showMainWindow();
+    // What opening the connections made again of the office's own (Connection::attach), and
+    // whatever an earlier opening made again and could not tell.
     ObjectsNamingMain::tellMended();
     StartupCopy::startInBackground(copy, hooks.showStatus);
     return StartupOutcome::Running;

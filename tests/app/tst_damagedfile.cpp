@@ -328,9 +328,10 @@ INSTANTIATE_TEST_SUITE_P(
 // A view of the office's own that names its own file "main", made by the office's tool while the
 // program runs: SQLite reads it in the main file, but not where the indicator connection attaches
 // that file. A read there (as the service screen's save makes) is told in plain words naming the
-// view and its file, once in the action, never as damage: a Record Count save still commits, the
-// program's end leaves its clean-close mark, and the next start makes the view again without
-// "main" and tells it.
+// view and its file, once in the action, never as damage: a Record Count save still commits, a
+// backup is made (the files opened again after it have the view made again without "main"), the
+// program's end leaves its clean-close mark, and the next start tells it. The backup, which holds
+// the view as it was, restores.
 TEST_F(DamagedFileTest, AnObjectOnlyTheOtherConnectionCannotReadIsToldPlainlyAndIsNoDamage)
 {
     SKIP_ON_SERVER("the two SQLite files attach each other");
@@ -365,6 +366,10 @@ TEST_F(DamagedFileTest, AnObjectOnlyTheOtherConnectionCannotReadIsToldPlainlyAnd
     EXPECT_EQ(fileValue(main, "SELECT count(*) FROM tblEquipmentCount").toInt(), 2)
         << "the save committed: " << counting.messages.join('|').toStdString();
 
+    const QString backup = root() + "/with-the-view";
+    const Maintenance::Report made = Maintenance::backupDatabase(backup);
+    EXPECT_EQ(made.outcome, Maintenance::Outcome::Done) << made.failure.description.toStdString();
+
     QTest::keyClick(m_window.get(), Qt::Key_X, Qt::ControlModifier);
     m_window.reset();
     closeDatabase();
@@ -376,4 +381,9 @@ TEST_F(DamagedFileTest, AnObjectOnlyTheOtherConnectionCannotReadIsToldPlainlyAnd
     EXPECT_TRUE(atTheNextStart[0].contains("view vOfficeP")) << atTheNextStart[0].toStdString();
     EXPECT_EQ(fileColumn(main, "SELECT PartID FROM vOfficeP"),
               fileColumn(main, "SELECT PartID FROM tblPart"));
+
+    const Maintenance::Report restored = Maintenance::restoreDatabase(backup);
+    EXPECT_EQ(restored.outcome, Maintenance::Outcome::Done)
+        << "a backup that holds the view: " << restored.failure.description.toStdString();
+    EXPECT_EQ(fileValue(main, "SELECT count(*) FROM tblEquipmentCount").toInt(), 2);
 }
