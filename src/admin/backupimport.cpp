@@ -82,28 +82,19 @@ bool isMachineFailure(const SqlError &e)
     }
 }
 
-// SQLite's integrity check: every page, and every table against its indexes. A table with an
-// index (or a text of its own) that calls a function this SQLite lacks (an office's index on the
-// sqlite3 shell's sha3) cannot be read against that index here: then every page is checked
-// (SQLite's quick check) and every other table against its indexes. The backup's indexes are
-// never taken over; its rows are.
-Result<bool> integrityHolds(sqlite3 *h)
+// SQLite's integrity check, or with tables `leftOut`: every page (SQLite's quick check), and every
+// other table against its indexes.
+Result<bool> checkPages(sqlite3 *h, const QSet<QString> &leftOut)
 {
-    const auto missing = DbFiles::missingFunctions(h);
-    if (!missing)
-        return missing.error();
-    QSet<QString> unreadable;
-    for (const DbFiles::MissingFunction &f : missing.value())
-        unreadable += f.tables;
-    QStringList checks{unreadable.isEmpty() ? QStringLiteral("PRAGMA integrity_check")
-                                            : QStringLiteral("PRAGMA quick_check")};
-    if (!unreadable.isEmpty()) {
+    QStringList checks{leftOut.isEmpty() ? QStringLiteral("PRAGMA integrity_check")
+                                         : QStringLiteral("PRAGMA quick_check")};
+    if (!leftOut.isEmpty()) {
         const auto tables = Sql::firstColumn(
             h, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"));
         if (!tables)
             return tables.error();
         for (const QString &table : tables.value()) {
-            if (!unreadable.contains(table))
+            if (!leftOut.contains(table))
                 checks << QStringLiteral("PRAGMA integrity_check(%1)")
                               .arg(Sql::quotedIdentifier(table));
         }
@@ -116,6 +107,29 @@ Result<bool> integrityHolds(sqlite3 *h)
             return false;
     }
     return true;
+}
+
+// SQLite's integrity check: every page, and every table against its indexes. A table with an
+// index that calls a function this SQLite lacks (an office's index on the sqlite3 shell's sha3)
+// cannot be read against that index here: its pages are checked, and every other table whole.
+// The backup's indexes are never taken over; its rows are.
+Result<bool> integrityHolds(sqlite3 *h)
+{
+    QSet<QString> leftOut;
+    for (;;) {
+        const auto holds = checkPages(h, leftOut);
+        const auto function = holds ? std::nullopt : DbFiles::unknownFunction(holds.error());
+        if (!function)
+            return holds;
+        const auto callers = DbFiles::callersOf(h, *function);
+        if (!callers)
+            return callers.error();
+        const qsizetype before = leftOut.size();
+        leftOut += callers.value().tables;
+        // A table's own checks call it: its pages cannot be read here either.
+        if (leftOut.size() == before)
+            return holds;
+    }
 }
 
 // The schema version of a sound file of ours; -1 when it is damaged or not ours.

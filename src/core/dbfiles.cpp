@@ -12,8 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMap>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <atomic>
@@ -497,52 +497,6 @@ void noteDamagedLiveFile(const QString &path)
     ++liveFilesDamaged;
 }
 
-// What a stand-in says should SQLite ever call it.
-void standInCalled(sqlite3_context *context, int, sqlite3_value **)
-{
-    sqlite3_result_error(
-        context, static_cast<const QByteArray *>(sqlite3_user_data(context))->constData(), -1);
-}
-
-void forgetWhy(void *why)
-{
-    delete static_cast<QByteArray *>(why);
-}
-
-// The copy (VACUUM INTO) makes the file's tables and indexes anew from their text, which SQLite
-// refuses when a text calls a function it does not know, though the copy never calls one: it
-// takes each index's entries and each row as they are. An office's index on a function of its
-// own tool (the sqlite3 shell's sha3) would so stop every copy of the file. Each function the
-// texts call that this SQLite lacks gets a stand-in on the copy's connection that only fails,
-// naming the function and what calls it, should SQLite ever call it.
-Status standInForMissingFunctions(sqlite3 *handle)
-{
-    const auto missing = missingFunctions(handle);
-    if (!missing)
-        return missing.error();
-    for (const MissingFunction &f : missing.value()) {
-        // SQLite hands it to forgetWhy when the connection closes, or at once on a failure.
-        auto *why = new QByteArray(
-            QStringLiteral("The database file cannot be copied here: %1 calls the function "
-                           "%2, which Harvenlode's SQLite does not have.")
-                .arg(f.objects.join(QStringLiteral(", ")), f.function)
-                .toUtf8());
-        const int made =
-            sqlite3_create_function_v2(handle,
-                                       f.function.toUtf8().constData(),
-                                       -1,
-                                       SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                       why,
-                                       standInCalled,
-                                       nullptr,
-                                       nullptr,
-                                       forgetWhy);
-        if (made != SQLITE_OK)
-            return SqlError{made, QString::fromUtf8(sqlite3_errstr(made))};
-    }
-    return success();
-}
-
 Result<FileState> inspectFile(const QString &path, DbFile kind, Depth depth)
 {
     if (!QFileInfo(path).isFile())
@@ -576,37 +530,6 @@ Result<FileState> inspectFile(const QString &path, DbFile kind, Depth depth)
 }
 
 } // namespace
-
-Result<QList<MissingFunction>> missingFunctions(sqlite3 *handle)
-{
-    const auto known = Sql::firstColumn(
-        handle, QStringLiteral("SELECT DISTINCT lower(name) FROM pragma_function_list"));
-    if (!known)
-        return known.error();
-    const auto texts = Sql::textRows(handle,
-                                     QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_schema "
-                                                    "WHERE type IN ('table', 'index') AND sql IS "
-                                                    "NOT NULL"));
-    if (!texts)
-        return texts.error();
-    const QSet<QString> knownNames(known.value().cbegin(), known.value().cend());
-    QMap<QString, MissingFunction> missing;
-    for (const QStringList &object : texts.value()) {
-        const QList<SqlTokens::Token> tokens = SqlTokens::tokens(object[2]);
-        for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
-            const QString name = tokens[i].value.toLower();
-            if (tokens[i].kind != SqlTokens::Token::Kind::Word ||
-                tokens[i + 1].value != QLatin1String("(") || knownNames.contains(name))
-                continue;
-            MissingFunction &f = missing[name];
-            f.function = name;
-            if (!f.objects.contains(object[0]))
-                f.objects << object[0];
-            f.tables.insert(object[1]);
-        }
-    }
-    return missing.values();
-}
 
 Result<FileState> inspect(const QString &path, DbFile kind, Depth depth)
 {
@@ -662,6 +585,38 @@ std::optional<QString> liveFileFoundDamaged()
     return std::nullopt;
 }
 
+std::optional<QString> unknownFunction(const SqlError &e)
+{
+    static const QRegularExpression refused(
+        QStringLiteral("^(?:no such|unknown) function: ([^()\\s]+)"));
+    const QRegularExpressionMatch named = refused.match(e.description);
+    return named.hasMatch() ? std::optional(named.captured(1).toLower()) : std::nullopt;
+}
+
+Result<Callers> callersOf(sqlite3 *handle, const QString &function)
+{
+    const auto texts = Sql::textRows(handle,
+                                     QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_schema "
+                                                    "WHERE type IN ('table', 'index') AND sql IS "
+                                                    "NOT NULL"));
+    if (!texts)
+        return texts.error();
+    Callers callers;
+    for (const QStringList &object : texts.value()) {
+        const QList<SqlTokens::Token> tokens = SqlTokens::tokens(object[2]);
+        for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+            if (tokens[i].kind == SqlTokens::Token::Kind::Word &&
+                tokens[i].value.compare(function, Qt::CaseInsensitive) == 0 &&
+                tokens[i + 1].value == QLatin1String("(")) {
+                callers.objects << object[0];
+                callers.tables.insert(object[1]);
+                break;
+            }
+        }
+    }
+    return callers;
+}
+
 namespace {
 
 // Whether SQLite refuses the schema of the file at `path` read alone (an object it cannot make
@@ -676,6 +631,67 @@ bool schemaRefusedAlone(const QString &path)
         Sql::firstValue(file.handle(), QStringLiteral("SELECT count(*) FROM sqlite_schema"));
     const int primary = read ? SQLITE_OK : read.error().number & 0xFF;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// What a stand-in says should SQLite ever call it.
+void standInCalled(sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_result_error(
+        context, static_cast<const QByteArray *>(sqlite3_user_data(context))->constData(), -1);
+}
+
+void forgetWhy(void *why)
+{
+    delete static_cast<QByteArray *>(why);
+}
+
+// A stand-in on the handle for `function`, which this SQLite lacks: it only fails, naming the
+// function and the tables and indexes that call it.
+Status standIn(sqlite3 *handle, const QString &function)
+{
+    const auto callers = callersOf(handle, function);
+    if (!callers)
+        return callers.error();
+    // SQLite hands it to forgetWhy when the connection closes, or at once on a failure.
+    auto *why = new QByteArray(
+        QStringLiteral("The database file cannot be copied here: %1 calls the function %2, "
+                       "which Harvenlode's SQLite does not have.")
+            .arg(callers.value().objects.join(QStringLiteral(", ")), function)
+            .toUtf8());
+    const int made =
+        sqlite3_create_function_v2(handle,
+                                   function.toUtf8().constData(),
+                                   -1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   why,
+                                   standInCalled,
+                                   nullptr,
+                                   nullptr,
+                                   forgetWhy);
+    if (made != SQLITE_OK)
+        return SqlError{made, QString::fromUtf8(sqlite3_errstr(made))};
+    return success();
+}
+
+// VACUUM INTO `target`. The copy makes the file's tables and indexes anew from their text, which
+// SQLite refuses when a text calls a function it does not know, though the copy never calls one:
+// it takes each row and each index entry as it is. An office's index on a function of its own
+// tool (the sqlite3 shell's sha3) would so stop every copy of the file. Each function SQLite
+// names so gets a stand-in that only fails, should SQLite ever call it, and the copy runs again.
+Status vacuumInto(sqlite3 *handle, const QString &target)
+{
+    QSet<QString> standIns;
+    for (;;) {
+        auto vacuum = Sql::Statement::prepare(handle, QStringLiteral("VACUUM INTO ?"));
+        const Status copied = vacuum ? vacuum.value().run({target}) : Status(vacuum.error());
+        const auto function = copied ? std::nullopt : unknownFunction(copied.error());
+        if (!function || standIns.contains(*function))
+            return copied;
+        standIns.insert(*function);
+        removeWithCompanions(target);
+        if (const Status s = standIn(handle, *function); !s)
+            return s;
+    }
 }
 
 // The live files, those of `files` first.
@@ -773,12 +789,9 @@ copyDatabase(const QString &source, const QString &target, std::optional<DbFile>
     removeWithCompanions(temp);
     Sql::File file;
     Status copied = openExisting(file, source, false);
-    if (copied)
-        copied = standInForMissingFunctions(file.handle());
     if (copied) {
         fileStep();
-        auto vacuum = Sql::Statement::prepare(file.handle(), QStringLiteral("VACUUM INTO ?"));
-        copied = vacuum ? vacuum.value().run({temp}) : Status(vacuum.error());
+        copied = vacuumInto(file.handle(), temp);
     }
     file.close();
     WorkTick::tick();

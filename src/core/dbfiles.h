@@ -67,17 +67,18 @@ Failure failureOf(FileState state, const QString &path);
 // SQLITE_CORRUPT), or the failed read (busy when in use). None when it is sound.
 std::optional<Failure> unsound(const QString &path, DbFile kind);
 
-// The functions that the texts of a file's tables and indexes call (an index's expressions, a
-// table's checks, defaults and generated columns) and that this SQLite does not know: a function
-// of an office's own tool, the sqlite3 shell's sha3 say. Each with the tables and indexes that
-// call it (by name) and the tables these stand on. Read through the handle's file ("main").
-struct MissingFunction
+// The function SQLite names when it refuses a text that calls one it does not know ("no such
+// function: sha3", "unknown function: sha3()"): a function of an office's own tool, the sqlite3
+// shell's sha3 say. Nothing for any other failure.
+std::optional<QString> unknownFunction(const SqlError &e);
+// The tables and indexes of the handle's file ("main") whose text calls `function`, by name, and
+// the tables they stand on.
+struct Callers
 {
-    QString function;
     QStringList objects;
     QSet<QString> tables;
 };
-Result<QList<MissingFunction>> missingFunctions(sqlite3 *handle);
+Result<Callers> callersOf(sqlite3 *handle, const QString &function);
 
 // The copy of a live file that start-up makes in Data/Backup, named by the installed version
 // ("Harvenlode1609.db" for 1.6.0.9).
@@ -125,7 +126,7 @@ QString damagedFilesFolder(const QDateTime &when);
 
 // A consistent copy of a database file (its WAL included), written beside the target and put
 // in place only once complete. It is made anew from the file's schema and takes each row and
-// each index entry as it is, so an index on a function that this SQLite lacks (missingFunctions)
+// each index entry as it is, so an index on a function that this SQLite lacks (unknownFunction)
 // is copied as it is; the copy fails, naming the function, only should SQLite ever call it. With
 // `checkAs`, the source must be a sound database of that kind before it is copied and the copy must
 // be one too before it replaces the target: a bad file never takes the place of a good copy. Work
