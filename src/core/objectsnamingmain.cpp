@@ -226,17 +226,28 @@ QString mendedMessage(const QList<Told> &told)
     return parts.join(QStringLiteral("\n\n"));
 }
 
-// What the file of `c` kept and has not told, marked told.
-Result<QList<Told>> markTold(const Connection &c)
+// Whether the file of `c` keeps an object the office was not told of.
+Result<bool> anyUntold(const Connection &c)
 {
     const auto kept = Sql::selectValue(c.db(),
                                        QStringLiteral("SELECT count(*) FROM main.sqlite_schema "
                                                       "WHERE type = 'table' AND name = ?"),
                                        {kMendedTable});
-    if (!kept)
-        return kept.error();
-    if (kept.value().toInt() == 0)
-        return QList<Told>();
+    if (!kept || kept.value().toInt() == 0)
+        return kept ? Result<bool>(false) : Result<bool>(kept.error());
+    const auto untold = Sql::selectValue(
+        c.db(), QStringLiteral("SELECT count(*) FROM main.%1 WHERE Told = 0").arg(kMendedTable));
+    if (!untold)
+        return untold.error();
+    return untold.value().toInt() > 0;
+}
+
+// What the file of `c` kept and has not told, marked told; a file with none is not written.
+Result<QList<Told>> markTold(const Connection &c)
+{
+    const auto untold = anyUntold(c);
+    if (!untold || !untold.value())
+        return untold ? Result<QList<Told>>(QList<Told>()) : Result<QList<Told>>(untold.error());
     auto rows = Sql::changeReturning(c.db(),
                                      QStringLiteral("UPDATE main.%1 SET Told = 1 WHERE Told = 0 "
                                                     "RETURNING Kind, Name, MadeAs IS NOT NULL")
@@ -338,17 +349,24 @@ Result<int> mend(sqlite3 *handle)
 
 Result<int> mendFile(const QString &path)
 {
+    {
+        Sql::File reader;
+        if (const Status opened =
+                reader.open(Sql::fileUri(path, "ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+            !opened)
+            return opened.error();
+        const auto objects = viewsAndTriggers(reader.handle());
+        if (!objects)
+            return objects.error();
+        if (!anyNamesMain(objects.value()))
+            return 0;
+    }
     Sql::File file;
     if (const Status opened =
             file.open(Sql::fileUri(path, "rw"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
         !opened)
         return opened.error();
     sqlite3_busy_timeout(file.handle(), Sql::kLockTimeoutMs);
-    const auto objects = viewsAndTriggers(file.handle());
-    if (!objects)
-        return objects.error();
-    if (!anyNamesMain(objects.value()))
-        return 0;
     if (const Status began = Sql::runScript(file.handle(), QStringLiteral("BEGIN IMMEDIATE"));
         !began)
         return began.error();
