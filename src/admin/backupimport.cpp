@@ -1,6 +1,8 @@
 #include "admin/backupimport.h"
 
 #include "core/database.h"
+#include "core/dbfiles.h"
+#include "core/objectsnamingmain.h"
 #include "core/schema.h"
 #include "core/transaction.h"
 #include "core/worktick.h"
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QVariant>
 #include <sqlite3.h>
 
@@ -79,14 +82,64 @@ bool isMachineFailure(const SqlError &e)
     }
 }
 
+// SQLite's integrity check, or with tables `leftOut`: every page (SQLite's quick check), and every
+// other table against its indexes.
+Result<bool> checkPages(sqlite3 *h, const QSet<QString> &leftOut)
+{
+    QStringList checks{leftOut.isEmpty() ? QStringLiteral("PRAGMA integrity_check")
+                                         : QStringLiteral("PRAGMA quick_check")};
+    if (!leftOut.isEmpty()) {
+        const auto tables = Sql::firstColumn(
+            h, QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table'"));
+        if (!tables)
+            return tables.error();
+        for (const QString &table : tables.value()) {
+            if (!leftOut.contains(table))
+                checks << QStringLiteral("PRAGMA integrity_check(%1)")
+                              .arg(Sql::quotedIdentifier(table));
+        }
+    }
+    for (const QString &check : std::as_const(checks)) {
+        const auto found = firstText(h, check);
+        if (!found)
+            return found.error();
+        if (found.value() != QLatin1String("ok"))
+            return false;
+    }
+    return true;
+}
+
+// SQLite's integrity check: every page, and every table against its indexes. A table with an
+// index that calls a function this SQLite lacks (an office's index on the sqlite3 shell's sha3)
+// cannot be read against that index here: its pages are checked, and every other table whole.
+// The backup's indexes are never taken over; its rows are.
+Result<bool> integrityHolds(sqlite3 *h)
+{
+    QSet<QString> leftOut;
+    for (;;) {
+        const auto holds = checkPages(h, leftOut);
+        const auto function = holds ? std::nullopt : DbFiles::unknownFunction(holds.error());
+        if (!function)
+            return holds;
+        const auto callers = DbFiles::callersOf(h, *function);
+        if (!callers)
+            return callers.error();
+        const qsizetype before = leftOut.size();
+        leftOut += callers.value().tables;
+        // A table's own checks call it: its pages cannot be read here either.
+        if (leftOut.size() == before)
+            return holds;
+    }
+}
+
 // The schema version of a sound file of ours; -1 when it is damaged or not ours.
 Result<int> soundVersion(sqlite3 *h, DbFile kind, Pages pages)
 {
     if (pages == Pages::Checked) {
-        const auto check = firstText(h, QStringLiteral("PRAGMA integrity_check"));
-        if (!check)
-            return check.error();
-        if (check.value() != QLatin1String("ok"))
+        const auto holds = integrityHolds(h);
+        if (!holds)
+            return holds.error();
+        if (!holds.value())
             return -1;
     }
     const auto id = firstText(h, QStringLiteral("PRAGMA application_id"));
@@ -466,6 +519,13 @@ Outcome import(const QString &backup,
         return {Verdict::Failed, failureOf(v.error())};
     if (v.value() != Verdict::Imported)
         return {v.value(), {0, {}}};
+    // The new files read the copies' rows through an attachment, which a view or trigger of the
+    // office's own that names its file "main" would stop; nothing of either is taken over, and
+    // the copies are private: such an object is made again there, as at a start.
+    for (const QString &copy : {backup, scratchIndicator}) {
+        if (const auto mended = ObjectsNamingMain::mendFile(copy); !mended)
+            return {Verdict::Failed, failureOf(mended.error())};
+    }
     const Versions target = upTo.value_or(versions);
     auto failure = buildFile(backup, DbFile::Main, versions.main, target.main, newMain);
     if (!failure)

@@ -2,6 +2,8 @@
 #include "core/databaseinternal.h"
 
 #include "core/dbfiles.h"
+#include "core/errorhandler.h"
+#include "core/objectsnamingmain.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
 #include "core/schema.h"
@@ -112,11 +114,11 @@ Status Connection::openDriver()
 }
 
 // A failure to read a database file, naming the file: with two files, SQLite's own words ("file
-// is not a database") do not say which one. Damage met in a live file is told by its own message,
-// which names the file.
+// is not a database") do not say which one. Damage met in a live file, and an object of it that
+// SQLite cannot read beside the other file, are told by their own messages, which name the file.
 static SqlError aboutFile(SqlError error, const QString &path)
 {
-    if (error.number == SQLITE_CORRUPT)
+    if (error.number == SQLITE_CORRUPT || error.number == ObjectsNamingMain::kNumber)
         return error;
     error.description = QStringLiteral("The file \"%1\" could not be read as a database: %2")
                             .arg(QDir::toNativeSeparators(path), error.description);
@@ -160,6 +162,16 @@ Status Connection::attach()
     if (!QFileInfo::exists(m_attachPath))
         return SqlError{
             14, QStringLiteral("The database file \"%1\" does not exist.").arg(m_attachPath)};
+    // Read alone first: a view or trigger of the office's own that names that file "main" is made
+    // again without the name, which SQLite could not read in the file attached here
+    // (core/objectsnamingmain.h). One that cannot be made again now (the file held by another
+    // program) is logged, and the attachment then says which object stops it.
+    if (const auto mended = ObjectsNamingMain::mendFile(m_attachPath); !mended)
+        writeErrorLog({QStringLiteral("Database"),
+                       QStringLiteral("attach"),
+                       mended.error().number,
+                       mended.error().description,
+                       0});
     const bool readOnly = m_file == DbFile::Main;
     const QString alias =
         m_file == DbFile::Main ? QStringLiteral("indicator") : QStringLiteral("maindata");

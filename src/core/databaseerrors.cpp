@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/dbfiles.h"
 #include "core/dbsettings.h"
+#include "core/objectsnamingmain.h"
 #include "core/paths.h"
 #include "core/tableschanged.h"
 #include "core/typingrules.h"
@@ -148,10 +149,13 @@ QStringList liveFilesOf(sqlite3 *handle)
 }
 
 // A statement on a live file that SQLite answered with damage (`code`: the file is malformed, or
-// no database at all): the damage becomes known as a check's finding does (DbFiles::damageMet),
-// so nothing more is written into the file, and it is told as that damage and the way out, never
-// in SQLite's bare words.
-std::optional<SqlError> metDamage(sqlite3 *handle, int code, const QString &sql)
+// no database at all; `message`: SQLite's words). Damage that a file read alone confirms becomes
+// known as a check's finding does (DbFiles::damageMet), so nothing more is written into the file,
+// and it is told as that damage and the way out, never in SQLite's bare words. A view or trigger
+// that SQLite refuses only where the other file attaches its file is no damage: it is told in
+// plain words naming it (ObjectsNamingMain::unreadableBeside).
+std::optional<SqlError>
+metDamage(sqlite3 *handle, int code, const QString &message, const QString &sql)
 {
     const int primary = code & 0xFF;
     if (!handle || (primary != SQLITE_CORRUPT && primary != SQLITE_NOTADB))
@@ -159,7 +163,10 @@ std::optional<SqlError> metDamage(sqlite3 *handle, int code, const QString &sql)
     const QStringList live = liveFilesOf(handle);
     if (live.isEmpty())
         return std::nullopt;
-    return SqlError{SQLITE_CORRUPT, DbFiles::damagedMessage(DbFiles::damageMet(live)), sql};
+    const bool schemaRefused = message.startsWith(QLatin1String("malformed database schema"));
+    if (const auto damaged = DbFiles::damageMet(live, schemaRefused))
+        return SqlError{SQLITE_CORRUPT, DbFiles::damagedMessage(*damaged), sql};
+    return ObjectsNamingMain::unreadableBeside(message, sql);
 }
 
 } // namespace
@@ -172,7 +179,8 @@ SqlError errorOf(const QSqlDatabase &db, const QSqlError &e, const QString &sql)
             return *refused;
     }
     if (!Sql::isServer(db)) {
-        if (auto damaged = metDamage(Sql::nativeHandle(db), e.nativeErrorCode().toInt(), sql))
+        if (auto damaged = metDamage(
+                Sql::nativeHandle(db), e.nativeErrorCode().toInt(), e.databaseText(), sql))
             return *damaged;
     }
     return told(
@@ -266,7 +274,10 @@ SqlError nativeError(sqlite3 *handle, const QString &sql)
 {
     if (auto refused = refusedAsDamaged(handle, sql))
         return *refused;
-    if (auto damaged = metDamage(handle, sqlite3_extended_errcode(handle), sql))
+    if (auto damaged = metDamage(handle,
+                                 sqlite3_extended_errcode(handle),
+                                 QString::fromUtf8(sqlite3_errmsg(handle)),
+                                 sql))
         return *damaged;
     return SqlError{
         sqlite3_extended_errcode(handle), QString::fromUtf8(sqlite3_errmsg(handle)), sql};

@@ -3,6 +3,7 @@
 #include "core/paths.h"
 #include "core/registry.h"
 #include "core/schema.h"
+#include "core/sqltokens.h"
 #include "core/worktick.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <atomic>
 #include <cerrno>
@@ -582,10 +585,148 @@ std::optional<QString> liveFileFoundDamaged()
     return std::nullopt;
 }
 
-QString damageMet(const QStringList &files)
+std::optional<QString> unknownFunction(const SqlError &e)
+{
+    static const QRegularExpression refused(
+        QStringLiteral("^(?:no such|unknown) function: ([^()\\s]+)"));
+    const QRegularExpressionMatch named = refused.match(e.description);
+    return named.hasMatch() ? std::optional(named.captured(1).toLower()) : std::nullopt;
+}
+
+Result<Callers> callersOf(sqlite3 *handle, const QString &function)
+{
+    const auto texts = Sql::textRows(handle,
+                                     QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_schema "
+                                                    "WHERE type IN ('table', 'index') AND sql IS "
+                                                    "NOT NULL"));
+    if (!texts)
+        return texts.error();
+    Callers callers;
+    for (const QStringList &object : texts.value()) {
+        const QList<SqlTokens::Token> tokens = SqlTokens::tokens(object[2]);
+        for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+            if (tokens[i].kind == SqlTokens::Token::Kind::Word &&
+                tokens[i].value.compare(function, Qt::CaseInsensitive) == 0 &&
+                tokens[i + 1].value == QLatin1String("(")) {
+                callers.objects << object[0];
+                callers.tables.insert(object[1]);
+                break;
+            }
+        }
+    }
+    return callers;
+}
+
+namespace {
+
+// Whether SQLite refuses the schema of the file at `path` read alone (an object it cannot make
+// sense of, a damaged page of the schema): damage by any measure. A file out of reach is not known
+// to be damaged.
+bool schemaRefusedAlone(const QString &path)
+{
+    Sql::File file;
+    if (!openExisting(file, path, false))
+        return false;
+    const auto read =
+        Sql::firstValue(file.handle(), QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    const int primary = read ? SQLITE_OK : read.error().number & 0xFF;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// What a stand-in says should SQLite ever call it.
+void standInCalled(sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_result_error(
+        context, static_cast<const QByteArray *>(sqlite3_user_data(context))->constData(), -1);
+}
+
+void forgetWhy(void *why)
+{
+    delete static_cast<QByteArray *>(why);
+}
+
+// A stand-in on the handle for `function`, which this SQLite lacks: it only fails, naming the
+// function and the tables and indexes that call it.
+Status standIn(sqlite3 *handle, const QString &function)
+{
+    const auto callers = callersOf(handle, function);
+    if (!callers)
+        return callers.error();
+    // SQLite hands it to forgetWhy when the connection closes, or at once on a failure.
+    auto *why = new QByteArray(
+        QStringLiteral("The database file cannot be copied here: %1 calls the function %2, "
+                       "which Harvenlode's SQLite does not have.")
+            .arg(callers.value().objects.join(QStringLiteral(", ")), function)
+            .toUtf8());
+    const int made =
+        sqlite3_create_function_v2(handle,
+                                   function.toUtf8().constData(),
+                                   -1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                   why,
+                                   standInCalled,
+                                   nullptr,
+                                   nullptr,
+                                   forgetWhy);
+    if (made != SQLITE_OK)
+        return SqlError{made, QString::fromUtf8(sqlite3_errstr(made))};
+    return success();
+}
+
+// VACUUM INTO `target`. The copy makes the file's tables and indexes anew from their text, which
+// SQLite refuses when a text calls a function it does not know, though the copy never calls one:
+// it takes each row and each index entry as it is. An office's index on a function of its own
+// tool (the sqlite3 shell's sha3) would so stop every copy of the file. Each function SQLite
+// names so gets a stand-in that only fails, should SQLite ever call it, and the copy runs again.
+Status vacuumInto(sqlite3 *handle, const QString &target)
+{
+    QSet<QString> standIns;
+    for (;;) {
+        auto vacuum = Sql::Statement::prepare(handle, QStringLiteral("VACUUM INTO ?"));
+        const Status copied = vacuum ? vacuum.value().run({target}) : Status(vacuum.error());
+        const auto function = copied ? std::nullopt : unknownFunction(copied.error());
+        if (!function || standIns.contains(*function))
+            return copied;
+        standIns.insert(*function);
+        removeWithCompanions(target);
+        if (const Status s = standIn(handle, *function); !s)
+            return s;
+    }
+}
+
+// The live files, those of `files` first.
+QStringList ownFilesFirst(const QStringList &files)
+{
+    QStringList ordered = files;
+    for (const QString &path : {DataRoot::mainDbPath(), DataRoot::indicatorDbPath()}) {
+        if (!ordered.contains(path))
+            ordered << path;
+    }
+    return ordered;
+}
+
+} // namespace
+
+std::optional<QString> damageMet(const QStringList &files, bool schemaRefused)
 {
     if (const auto known = liveFileFoundDamaged())
         return *known;
+    // The reads below are statements on the live files alone: one that SQLite answers with damage
+    // comes back here, and that file read alone is the damaged one.
+    thread_local bool checking = false;
+    if (checking) {
+        noteDamagedLiveFile(files.value(0));
+        return files.value(0);
+    }
+    const QScopedValueRollback<bool> check(checking, true);
+    for (const QString &path : ownFilesFirst(files)) {
+        if (schemaRefusedAlone(path)) {
+            noteDamagedLiveFile(path);
+            return path;
+        }
+    }
+    if (schemaRefused)
+        return std::nullopt;
     QString damaged = files.value(0);
     if (files.size() > 1) {
         const auto indicator = inspect(DataRoot::indicatorDbPath(), DbFile::Indicator);
@@ -650,8 +791,7 @@ copyDatabase(const QString &source, const QString &target, std::optional<DbFile>
     Status copied = openExisting(file, source, false);
     if (copied) {
         fileStep();
-        auto vacuum = Sql::Statement::prepare(file.handle(), QStringLiteral("VACUUM INTO ?"));
-        copied = vacuum ? vacuum.value().run({temp}) : Status(vacuum.error());
+        copied = vacuumInto(file.handle(), temp);
     }
     file.close();
     WorkTick::tick();

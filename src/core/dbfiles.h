@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -49,16 +50,35 @@ bool foundDamaged(const QString &path);
 // The first of the two live files that foundDamaged.
 std::optional<QString> liveFileFoundDamaged();
 // A statement of a connection on live files (`files`, those it has open) that SQLite answered
-// with damage: the damage becomes known as a check's finding does (foundDamaged), so the live
-// connections refuse every commit from now on and the program's end vouches for nothing. With
-// both files open, the small indicator file is checked whole, and the main file is the damaged
-// one unless the indicator file is. The file known damaged (one found before, if any).
-QString damageMet(const QStringList &files);
+// with damage. Damage is what a file read alone confirms: each live file's schema is read alone
+// first (a few pages), the connection's own files first, and a file whose schema SQLite refuses
+// there is the damaged one (so is a file the connection could not attach). A refusal of the
+// schema (`schemaRefused`: "malformed database schema") met while both files read theirs soundly
+// alone is no damage: an object SQLite cannot read where the other file attaches its file
+// (core/objectsnamingmain.h); none then. Otherwise, with both files open, the small indicator
+// file is checked whole, and the main file is the damaged one unless the indicator file is. The
+// damage becomes known as a check's finding does (foundDamaged), so the live connections refuse
+// every commit from now on and the program's end vouches for nothing. The file known damaged (one
+// found before, if any).
+std::optional<QString> damageMet(const QStringList &files, bool schemaRefused);
 // The failure that stands for a state other than Sound.
 Failure failureOf(FileState state, const QString &path);
 // Why a file is not a sound database of that kind: failureOf its state (a damaged file gives
 // SQLITE_CORRUPT), or the failed read (busy when in use). None when it is sound.
 std::optional<Failure> unsound(const QString &path, DbFile kind);
+
+// The function SQLite names when it refuses a text that calls one it does not know ("no such
+// function: sha3", "unknown function: sha3()"): a function of an office's own tool, the sqlite3
+// shell's sha3 say. Nothing for any other failure.
+std::optional<QString> unknownFunction(const SqlError &e);
+// The tables and indexes of the handle's file ("main") whose text calls `function`, by name, and
+// the tables they stand on.
+struct Callers
+{
+    QStringList objects;
+    QSet<QString> tables;
+};
+Result<Callers> callersOf(sqlite3 *handle, const QString &function);
 
 // The copy of a live file that start-up makes in Data/Backup, named by the installed version
 // ("Harvenlode1609.db" for 1.6.0.9).
@@ -105,10 +125,12 @@ QString restoreCommand(const QString &backup);
 QString damagedFilesFolder(const QDateTime &when);
 
 // A consistent copy of a database file (its WAL included), written beside the target and put
-// in place only once complete. With `checkAs`, the source must be a sound database of that kind
-// before it is copied and the copy must be one too before it replaces the target: a bad file
-// never takes the place of a good copy. Work asked to stop (WorkTick::stopRequested) ends with a
-// failure and leaves the target as it was.
+// in place only once complete. It is made anew from the file's schema and takes each row and
+// each index entry as it is, so an index on a function that this SQLite lacks (unknownFunction)
+// is copied as it is; the copy fails, naming the function, only should SQLite ever call it. With
+// `checkAs`, the source must be a sound database of that kind before it is copied and the copy must
+// be one too before it replaces the target: a bad file never takes the place of a good copy. Work
+// asked to stop (WorkTick::stopRequested) ends with a failure and leaves the target as it was.
 std::optional<Failure> copyDatabase(const QString &source,
                                     const QString &target,
                                     std::optional<DbFile> checkAs = std::nullopt);

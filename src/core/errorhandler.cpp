@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/dbfiles.h"
 #include "core/heldelsewhere.h"
+#include "core/objectsnamingmain.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/result.h"
@@ -51,11 +52,12 @@ QString oneLine(QString text)
         .replace(QLatin1Char('\r'), QLatin1String(" | "));
 }
 // A failure that comes from the office's circumstances, not from a fault of the program: a live
-// file found damaged, or another workstation's change of the tables under a save, or its work at
+// file found damaged, an object of the office's own that SQLite cannot read beside the other file
+// (ObjectsNamingMain), or another workstation's change of the tables under a save, or its work at
 // the same moment on the same rows (HeldElsewhere). Its text says what to do, so it is told in a
-// plain message, never as an error report. A damaged file is also kept in the error log, once in
-// each action it refuses, for whoever looks into it later, and so is a key's refusal: on SQLite
-// it is a fault of the program after all, told in plain words that say so.
+// plain message, never as an error report. A damaged file and such an object are also kept in the
+// error log, once in each action they refuse, for whoever looks into it later, and so is a key's
+// refusal: on SQLite it is a fault of the program after all, told in plain words that say so.
 struct PlainMessage
 {
     QString text;
@@ -72,6 +74,8 @@ std::optional<PlainMessage> plainMessageFor(const ErrorReport &report)
                             report.number == SqlError::kMissingParent,
                             held->programFault ? Prompter::Icon::Warning
                                                : Prompter::Icon::Information};
+    if (report.number == ObjectsNamingMain::kNumber)
+        return PlainMessage{report.description, true, Prompter::Icon::Warning};
     if (report.number != SQLITE_CORRUPT)
         return std::nullopt;
     const auto damaged = DbFiles::liveFileFoundDamaged();

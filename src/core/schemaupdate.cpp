@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/dbfiles.h"
 #include "core/errorhandler.h"
+#include "core/objectsnamingmain.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
@@ -184,7 +185,13 @@ Status runStatement(const Connection &c, const Statement &statement, bool insert
     };
     if (Sql::isServer(c.db()))
         return ChangeGuard::runOnServer(c.db(), statement.sql, work);
-    return ChangeGuard::run(c.db(), statement.sql, work);
+    // A view or trigger the row made that names its own file "main" is made again without it
+    // in the row's transaction, under the guard: the other connection never meets it.
+    return ChangeGuard::run(c.db(), statement.sql, [&]() -> Status {
+        const Status ran = work();
+        const auto mended = ran ? ObjectsNamingMain::mend(Sql::nativeHandle(c.db())) : 0;
+        return mended ? ran : Status(mended.error());
+    });
 }
 
 // The row's statement and its record in tblAppliedChange, both or neither.

@@ -7,6 +7,7 @@
 #include "core/dbsettings.h"
 #include "core/errorhandler.h"
 #include "core/guid.h"
+#include "core/objectsnamingmain.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/prompter.h"
@@ -278,6 +279,9 @@ StartupOutcome ConnectToDB(const StartupHooks &hooks)
         return StartupOutcome::Ended;
     SetUserRole();
     hooks.showMainWindow();
+    // What opening the connections made again of the office's own (Connection::attach), and
+    // whatever an earlier opening made again and could not tell.
+    ObjectsNamingMain::tellMended();
     StartupCopy::startInBackground(copy, hooks.showStatus);
     return StartupOutcome::Running;
 }

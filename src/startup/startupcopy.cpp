@@ -314,9 +314,9 @@ QString updateWaitsMessage(const Plan &plan)
                "The database was not updated to this release: before an update Harvenlode keeps "
                "a copy of the database in \"%1\", the way back should the update go wrong, and "
                "that copy could not be made (the message before says why). Harvenlode works on "
-               "with the database as it is.\n\nMake room in that folder, or make it writable, "
-               "and start Harvenlode again; or choose File > Update Database to update the "
-               "database without the copy.")
+               "with the database as it is.\n\nOnce what that message names is put right (room "
+               "in that folder, or a folder that can be written, say), start Harvenlode again; or "
+               "choose File > Update Database to update the database without the copy.")
         .arg(QDir::toNativeSeparators(QFileInfo(plan.mainCopy).absolutePath()));
 }
 

@@ -4,6 +4,7 @@
 #include "core/changeguard.h"
 #include "core/database.h"
 #include "core/dbfiles.h"
+#include "core/objectsnamingmain.h"
 #include "core/paths.h"
 #include "core/schema.h"
 #include "support/testdataroot.h"
@@ -144,6 +145,12 @@ const Case kCases[] = {
      databaseFile,
      [](const QString &held) {
          return !DbFiles::inspect(held, DbFile::Main).ok();
+     }},
+    {"mend of a file in use",
+     Engines::Both,
+     databaseFile,
+     [](const QString &held) {
+         return !ObjectsNamingMain::mendFile(held).ok();
      }},
     {"copy of a file in use",
      Engines::Both,

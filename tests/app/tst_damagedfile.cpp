@@ -3,6 +3,7 @@
 #include "app/programwiring.h"
 #include "core/clock.h"
 #include "core/dbfiles.h"
+#include "core/objectsnamingmain.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "masterdata/frmcrew.h"
@@ -17,9 +18,11 @@
 #include "support/testdataroot.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <sqlite3.h>
 
 // The program's windows once a check has found the live main file damaged while the program
 // runs: each of the office's actions gives at most one plain message, which says how to get the
@@ -272,4 +275,115 @@ TEST_F(DamagedFileTest, ADeletionWhoseUseTestMeetsTheDamageNamesNoPlace)
     EXPECT_TRUE(errors().isEmpty()) << errors().size();
     EXPECT_EQ(Sql::selectValue(gcnIndicator.db(), "SELECT count(*) FROM tblCrew").value().toInt(),
               1);
+}
+
+namespace {
+
+struct DamagedPage
+{
+    const char *table;
+    bool inTheMainFile;
+    const char *readThroughTheOtherConnection;
+};
+
+} // namespace
+
+class DamagedPageTest : public DamagedFileTest, public ::testing::WithParamInterface<DamagedPage>
+{
+};
+
+// The page of a table damaged in one file and met by a read of the other file's connection,
+// through its attachment: the file the page lies in is the one named, with the way back.
+TEST_P(DamagedPageTest, TheFileThePageLiesInIsNamedWhicheverConnectionMeetsIt)
+{
+    SKIP_ON_SERVER("damages a SQLite file");
+    const DamagedPage &c = GetParam();
+    const Connection &owner = c.inTheMainFile ? gcnMain : gcnIndicator;
+    const Connection &reader = c.inTheMainFile ? gcnIndicator : gcnMain;
+    const QString damaged = owner.path();
+    ASSERT_NO_FATAL_FAILURE(TestSql::rowTexts(owner, "SELECT 1"));
+    ASSERT_TRUE(
+        Sql::execute(owner.db(), QString("INSERT INTO %1 DEFAULT VALUES").arg(c.table)).ok());
+    gcnMain.close();
+    gcnIndicator.close();
+    const int root =
+        fileValue(damaged,
+                  QString("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(c.table))
+            .toInt();
+    ASSERT_NO_FATAL_FAILURE(damagePage(damaged, root));
+    reopenConnections();
+
+    const auto read = Sql::select(reader.db(), c.readThroughTheOtherConnection);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().description, DbFiles::damagedMessage(damaged));
+    EXPECT_EQ(DbFiles::liveFileFoundDamaged(), std::optional(damaged));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothFiles,
+    DamagedPageTest,
+    ::testing::Values(DamagedPage{"tblSupplier", true, "SELECT * FROM maindata.tblSupplier"},
+                      DamagedPage{"tblSite", false, "SELECT * FROM indicator.tblSite"}));
+
+// A view of the office's own that names its own file "main", made by the office's tool while the
+// program runs: SQLite reads it in the main file, but not where the indicator connection attaches
+// that file. A read there (as the service screen's save makes) is told in plain words naming the
+// view and its file, once in the action, never as damage: a Record Count save still commits, a
+// backup is made (the files opened again after it have the view made again without "main"), the
+// program's end leaves its clean-close mark, and the next start tells it. The backup, which holds
+// the view as it was, restores.
+TEST_F(DamagedFileTest, AnObjectOnlyTheOtherConnectionCannotReadIsToldPlainlyAndIsNoDamage)
+{
+    SKIP_ON_SERVER("the two SQLite files attach each other");
+    ASSERT_NO_FATAL_FAILURE(openTheProgramOnAUnitDueForACount());
+    const QString main = DataRoot::mainDbPath();
+    {
+        Sql::File tool;
+        ASSERT_TRUE(tool.open(main, SQLITE_OPEN_READWRITE).ok());
+        ASSERT_TRUE(
+            Sql::runScript(tool.handle(), "CREATE VIEW vOfficeP AS SELECT PartID FROM main.tblPart")
+                .ok());
+    }
+    sinceLastLook();
+
+    auto read = Sql::selectValue(gcnIndicator.db(),
+                                 "SELECT RowVersion FROM tblServiceUsed WHERE EquipmentID = 3");
+    ASSERT_FALSE(read.ok());
+    const SqlError told = read.error();
+    EXPECT_EQ(told.number, ObjectsNamingMain::kNumber) << told.description.toStdString();
+    EXPECT_TRUE(told.description.contains("view vOfficeP"));
+    EXPECT_TRUE(told.description.contains(QDir::toNativeSeparators(main)));
+    EXPECT_FALSE(DbFiles::liveFileFoundDamaged().has_value());
+    int number = told.number;
+    HandleError("frmServices", "SaveRecord", number, told.description);
+    HandleError("frmServices", "SaveRecord", number, told.description);
+    const Told shown = sinceLastLook();
+    EXPECT_EQ(shown.messages, QStringList{told.description});
+    EXPECT_EQ(shown.reports, 0);
+
+    const Told counting = recordACount();
+    EXPECT_EQ(counting.reports, 0) << counting.messages.join('|').toStdString();
+    EXPECT_EQ(fileValue(main, "SELECT count(*) FROM tblEquipmentCount").toInt(), 2)
+        << "the save committed: " << counting.messages.join('|').toStdString();
+
+    const QString backup = root() + "/with-the-view";
+    const Maintenance::Report made = Maintenance::backupDatabase(backup);
+    EXPECT_EQ(made.outcome, Maintenance::Outcome::Done) << made.failure.description.toStdString();
+
+    QTest::keyClick(m_window.get(), Qt::Key_X, Qt::ControlModifier);
+    m_window.reset();
+    closeDatabase();
+    EXPECT_TRUE(QFileInfo::exists(FileMarks::cleanClosePath())) << "a clean close";
+    sinceLastLook();
+    ASSERT_EQ(Main(quietHooks()), StartupOutcome::Running);
+    const QStringList atTheNextStart = sinceLastLook().messages;
+    ASSERT_EQ(atTheNextStart.size(), 1) << atTheNextStart.join('|').toStdString();
+    EXPECT_TRUE(atTheNextStart[0].contains("view vOfficeP")) << atTheNextStart[0].toStdString();
+    EXPECT_EQ(fileColumn(main, "SELECT PartID FROM vOfficeP"),
+              fileColumn(main, "SELECT PartID FROM tblPart"));
+
+    const Maintenance::Report restored = Maintenance::restoreDatabase(backup);
+    EXPECT_EQ(restored.outcome, Maintenance::Outcome::Done)
+        << "a backup that holds the view: " << restored.failure.description.toStdString();
+    EXPECT_EQ(fileValue(main, "SELECT count(*) FROM tblEquipmentCount").toInt(), 2);
 }

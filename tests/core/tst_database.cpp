@@ -1,5 +1,6 @@
 #include "admin/setup.h"
 #include "core/database.h"
+#include "core/objectsnamingmain.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
 #include "core/schema.h"
@@ -1839,4 +1840,36 @@ TEST_F(ConnectionTest, ReadsPastTheKeptOnesLetTheLeastUsedFewGoInOneRoundTrip)
     EXPECT_GE(deallocating, 1);
     EXPECT_LE(deallocating, 20);
     EXPECT_EQ(oftenPrepared, 1);
+}
+
+// A view's or trigger's text without "main" where it names the schema, in any spelling, and the
+// texts where taking it out could bind a name to something else than it names now.
+TEST(ObjectsNamingMain, TheNameComesOutOnlyWhereNothingElseCanTakeItsPlace)
+{
+    const struct
+    {
+        const char *text;
+        std::optional<QString> without;
+    } cases[] = {
+        {"CREATE VIEW v AS SELECT PartID FROM main.tblPart",
+         "CREATE VIEW v AS SELECT PartID FROM tblPart"},
+        {"CREATE VIEW v AS SELECT \"Main\" . tblPart.PartID FROM [MAIN].tblPart JOIN 'main'.t",
+         "CREATE VIEW v AS SELECT tblPart.PartID FROM tblPart JOIN t"},
+        {"CREATE VIEW v AS SELECT 'main' AS source, x.main FROM main /* the file */ . t AS x "
+         "-- main.t",
+         "CREATE VIEW v AS SELECT 'main' AS source, x.main FROM t AS x -- main.t"},
+        {"CREATE TRIGGER g AFTER UPDATE ON main.t BEGIN SELECT (SELECT count(*) FROM main.t); "
+         "END",
+         "CREATE TRIGGER g AFTER UPDATE ON t BEGIN SELECT (SELECT count(*) FROM t); END"},
+        {"CREATE VIEW v AS SELECT main.c FROM main.t AS main", std::nullopt},
+        {"CREATE VIEW v AS SELECT * FROM main.main", std::nullopt},
+        {"CREATE VIEW v AS WITH t AS (SELECT 1 AS c) SELECT c FROM main.t", std::nullopt},
+        {"CREATE VIEW v AS WITH t(c) AS MATERIALIZED (SELECT 1) SELECT c FROM main.t",
+         std::nullopt},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(ObjectsNamingMain::namesMain(c.text)) << c.text;
+        EXPECT_EQ(ObjectsNamingMain::withoutMain(c.text), c.without) << c.text;
+    }
+    EXPECT_FALSE(ObjectsNamingMain::namesMain("CREATE VIEW v AS SELECT main FROM t.main"));
 }

@@ -21,6 +21,7 @@
 #include "support/filereads.h"
 #include "support/testdataroot.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -1722,5 +1723,236 @@ TEST_F(StartupTest, AMissingDatabaseFileIsToldWithTheRestoreThatBringsTheBackupB
     ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running)
         << prompts().texts().join("|").toStdString();
     EXPECT_EQ(suppliers(), 1);
+    closeDatabase();
+}
+
+namespace {
+
+// Runs `script` on a database file alone, as an office's own tool does (the sqlite3 shell, a
+// report tool); `functions` are the tool's own functions, unknown to the program.
+void runAsTheOfficesTool(const QString &path,
+                         const QString &script,
+                         const std::function<void(sqlite3 *)> &functions = {})
+{
+    Sql::File file;
+    ASSERT_TRUE(file.open(path, SQLITE_OPEN_READWRITE).ok()) << path.toStdString();
+    if (functions)
+        functions(file.handle());
+    const Status ran = Sql::runScript(file.handle(), script);
+    ASSERT_TRUE(ran.ok()) << ran.error().description.toStdString();
+}
+
+// The rows `read` gives in the file alone, after `fire` ran there (a write that fires a trigger).
+QStringList answerAlone(const QString &path, const QString &fire, const QString &read)
+{
+    if (!fire.isEmpty())
+        runAsTheOfficesTool(path, fire);
+    return fileColumn(path, read);
+}
+
+} // namespace
+
+// A view or trigger of the office's own whose text names its own file "main" (as a report tool
+// writes it), made by the office's tool in either file or by a row of the change script: in its
+// own file it means what it means without the name, but SQLite cannot read it where the other
+// connection attaches that file. The start reaches the main window with nothing called damaged;
+// the object answers in its own file as before (one that would mean something else without the
+// name is taken out), its text as the office wrote it is kept in the file, and the office is told
+// once, after the main window shows, naming it and its file.
+TEST_F(StartupTest, AnObjectNamingItsOwnFileMainStartsAndIsToldOnce)
+{
+    SKIP_ON_SERVER("the two SQLite files attach each other; the server has one database");
+    const QString main = DataRoot::mainDbPath();
+    const QString indicator = DataRoot::indicatorDbPath();
+    runAsTheOfficesTool(main,
+                        "INSERT INTO tblPart (PartID, Description) VALUES ('P-1', 'Filter'), "
+                        "('P-2', 'Belt')");
+    runAsTheOfficesTool(indicator,
+                        "INSERT INTO tblSite (SiteName) VALUES ('North'), ('South'), ('East')");
+    enum class MadeBy { TheOfficesTool, TheChangeScript };
+    const struct
+    {
+        const char *name;
+        QString file;
+        MadeBy madeBy;
+        QString create; // the object, as the file keeps its text
+        QString before; // what the office's tool runs first
+        QString fire;   // a write that fires a trigger in the file alone
+        QString read;   // what the object answers there; none: it was taken out
+        QString same;   // what that must equal
+    } cases[] = {
+        {"vOfficeP",
+         main,
+         MadeBy::TheOfficesTool,
+         "CREATE VIEW vOfficeP AS SELECT PartID FROM main.tblPart",
+         {},
+         {},
+         "SELECT PartID FROM vOfficeP ORDER BY 1",
+         "SELECT PartID FROM tblPart ORDER BY 1"},
+        {"vOfficeS",
+         indicator,
+         MadeBy::TheOfficesTool,
+         "CREATE VIEW vOfficeS AS SELECT SiteName FROM \"MAIN\".tblSite WHERE SiteID > 1",
+         {},
+         {},
+         "SELECT SiteName FROM vOfficeS ORDER BY 1",
+         "SELECT SiteName FROM tblSite WHERE SiteID > 1 ORDER BY 1"},
+        {"trgOfficePartCount",
+         main,
+         MadeBy::TheOfficesTool,
+         "CREATE TRIGGER trgOfficePartCount AFTER UPDATE ON tblPart BEGIN "
+         "INSERT OR REPLACE INTO tblOfficePartCount (Id, Parts) "
+         "SELECT 1, count(*) FROM main.tblPart; END",
+         "CREATE TABLE tblOfficePartCount (Id INTEGER PRIMARY KEY, Parts INTEGER)",
+         "DELETE FROM tblOfficePartCount; UPDATE tblPart SET Notes = 'seen'",
+         "SELECT Parts FROM tblOfficePartCount",
+         "SELECT count(*) FROM tblPart"},
+        {"vChangeP",
+         main,
+         MadeBy::TheChangeScript,
+         "CREATE VIEW vChangeP AS SELECT Description FROM main.tblPart",
+         {},
+         {},
+         "SELECT Description FROM vChangeP ORDER BY 1",
+         "SELECT Description FROM tblPart ORDER BY 1"},
+        {"vOfficeShadowed",
+         main,
+         MadeBy::TheOfficesTool,
+         "CREATE VIEW vOfficeShadowed AS WITH tblPart AS (SELECT 'none' AS PartID) "
+         "SELECT PartID FROM main.tblPart",
+         {},
+         {},
+         {},
+         {}},
+    };
+    for (const auto &c : cases) {
+        if (c.madeBy == MadeBy::TheChangeScript)
+            ASSERT_NO_FATAL_FAILURE(changeScriptWith(c.create)) << c.name;
+        else
+            ASSERT_NO_FATAL_FAILURE(runAsTheOfficesTool(c.file, c.before + ";" + c.create))
+                << c.name;
+        log.calls.clear();
+        prompts().clear();
+        qsizetype toldBeforeTheMainWindow = -1;
+        log.onMainWindow = [&] {
+            toldBeforeTheMainWindow = prompts().texts().size();
+        };
+
+        ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running)
+            << c.name << ": " << prompts().texts().join("|").toStdString();
+        log.onMainWindow = {};
+        StartupCopy::finish();
+        EXPECT_TRUE(log.calls.contains("main")) << c.name;
+        EXPECT_FALSE(DbFiles::liveFileFoundDamaged().has_value()) << c.name;
+        EXPECT_FALSE(gblnDBUpdateFailed) << c.name;
+        EXPECT_EQ(toldBeforeTheMainWindow, 0) << c.name;
+        const QStringList told = prompts().texts();
+        ASSERT_EQ(told.size(), 1) << c.name << ": " << told.join("|").toStdString();
+        EXPECT_TRUE(told[0].contains(c.name)) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(c.file))) << told[0].toStdString();
+        EXPECT_TRUE(errors().isEmpty()) << c.name;
+        EXPECT_TRUE(
+            Sql::selectValue(gcnIndicator.db(), "SELECT count(*) FROM maindata.tblPart").ok())
+            << c.name << ": the indicator connection reads the main file";
+        EXPECT_TRUE(Sql::selectValue(gcnMain.db(), "SELECT count(*) FROM indicator.tblSite").ok())
+            << c.name << ": the main connection reads the indicator file";
+        closeDatabase();
+
+        if (c.read.isEmpty()) {
+            EXPECT_EQ(
+                fileValue(
+                    c.file,
+                    QString("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(c.name))
+                    .toInt(),
+                0)
+                << c.name << ": without \"main\" it would read the expression of its own";
+        } else {
+            const QStringList answer = answerAlone(c.file, c.fire, c.read);
+            EXPECT_FALSE(answer.isEmpty()) << c.name;
+            EXPECT_EQ(answer, fileColumn(c.file, c.same)) << c.name;
+        }
+        EXPECT_EQ(
+            fileColumn(
+                c.file,
+                QString("SELECT Sql FROM tblSchemaObjectMended WHERE Name = '%1'").arg(c.name)),
+            QStringList{c.create})
+            << c.name << ": its text as it was is kept";
+
+        prompts().clear();
+        ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running) << c.name;
+        EXPECT_TRUE(prompts().texts().isEmpty())
+            << c.name << ": told once: " << prompts().texts().join("|").toStdString();
+        closeDatabase();
+    }
+}
+
+namespace {
+
+// The office's own hash function, which the sqlite3 shell has and the program does not.
+void officeSha3(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const QByteArray text(reinterpret_cast<const char *>(sqlite3_value_text(values[0])),
+                          sqlite3_value_bytes(values[0]));
+    const QByteArray hash = QCryptographicHash::hash(text, QCryptographicHash::Sha3_256).toHex();
+    sqlite3_result_text(context, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+}
+
+void withOfficeSha3(sqlite3 *handle)
+{
+    sqlite3_create_function(handle,
+                            "sha3",
+                            1,
+                            SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                            nullptr,
+                            officeSha3,
+                            nullptr,
+                            nullptr);
+}
+
+} // namespace
+
+// An index of the office's own on an expression with a function the program's SQLite lacks (the
+// sqlite3 shell's sha3): the start-up copy behind the main window and the one before an update,
+// a backup, its restore and a compaction all go through, and the copies keep the index.
+TEST_F(StartupTest, AnIndexOnAFunctionTheProgramLacksStopsNoCopy)
+{
+    SKIP_ON_SERVER("the indexes of SQLite's files");
+    runAsTheOfficesTool(DataRoot::mainDbPath(),
+                        "INSERT INTO tblPart (PartID) VALUES ('P-1'), ('P-2');"
+                        "CREATE INDEX idxOfficePartHash ON tblPart (sha3(PartID))",
+                        withOfficeSha3);
+    const QString hashIndex = "SELECT count(*) FROM sqlite_master WHERE name = 'idxOfficePartHash'";
+
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    EXPECT_TRUE(prompts().texts().isEmpty())
+        << "behind the main window: " << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(fileValue(backupPath(kMainCopy), hashIndex).toInt(), 1);
+    closeDatabase();
+
+    ASSERT_NO_FATAL_FAILURE(
+        changeScriptWith("INSERT INTO tblSupplier (SupplierID, Name) VALUES (90, 'New')"));
+    liveFilesWrittenAgo();
+    prompts().clear();
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running);
+    EXPECT_TRUE(prompts().texts().isEmpty())
+        << "before an update: " << prompts().texts().join("|").toStdString();
+    EXPECT_FALSE(gblnDBUpdateFailed);
+    EXPECT_EQ(suppliers(), 1);
+    EXPECT_EQ(fileValue(backupPath(kMainCopy), "SELECT count(*) FROM tblSupplier").toInt(), 0);
+
+    const QString backup = root() + "/office";
+    const Maintenance::Report made = Maintenance::backupDatabase(backup);
+    EXPECT_EQ(made.outcome, Maintenance::Outcome::Done) << made.failure.description.toStdString();
+    const Maintenance::Report compacted = Maintenance::compactDatabase();
+    EXPECT_EQ(compacted.outcome, Maintenance::Outcome::Done)
+        << compacted.failure.description.toStdString();
+    EXPECT_EQ(fileValue(DataRoot::mainDbPath(), hashIndex).toInt(), 1) << "compacted with it";
+    ASSERT_TRUE(addSupplier(91));
+    const Maintenance::Report restored = Maintenance::restoreDatabase(backup);
+    EXPECT_EQ(restored.outcome, Maintenance::Outcome::Done)
+        << restored.failure.description.toStdString();
+    EXPECT_EQ(suppliers(), 1) << "the backup's rows";
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join("|").toStdString();
     closeDatabase();
 }

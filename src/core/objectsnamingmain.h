@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/result.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+struct sqlite3;
+
+// Views and triggers of the office's own whose text names their own database file "main"
+// ("SELECT PartID FROM main.tblPart", as a report tool or the sqlite3 shell writes it). In their
+// own file, read alone, "main" is that file, and SQLite binds a name without it to that file too,
+// so the name changes nothing there. But each of the program's connections attaches the other
+// file under a name of its own (indicator, maindata), and SQLite refuses such an object in a file
+// it reads as attached ("malformed database schema"): that connection could read nothing. So such
+// an object is made again without the name, in its own file, its text as it was kept in the
+// file's table tblSchemaObjectMended (data/schema/tblschemaobjectmended.sql), and the office is
+// told once. SQLite alone: the server has one database, attached to nothing.
+namespace ObjectsNamingMain {
+
+// Whether the text names "main" as a schema (bare or in quotes, in any letter case).
+bool namesMain(const QString &sql);
+// The text with "main." taken out wherever it names the schema. Nothing when taking it out could
+// bind a name to something else than the object of the file that it names now: "main" standing
+// as a name of its own (an alias, a table or column so named), a table named "main", or a common
+// table expression under the name of a table the text names with "main".
+std::optional<QString> withoutMain(const QString &sql);
+
+// Makes again, in the transaction the caller holds on the handle, every view and trigger of the
+// handle's own file ("main") whose text names main: without the name, or not at all where that
+// could change what it means (withoutMain). Triggers of a view made again are made again with it
+// (a view takes its triggers with it when it goes). Each such object is kept in the file's
+// tblSchemaObjectMended, its text as it was, what it was made as (NULL: not made again), not
+// told yet. The number of objects kept there.
+Result<int> mend(sqlite3 *handle);
+// mend on the database file at `path` read alone, in one transaction of its own, taken only when
+// an object names main: before a connection attaches the file (Connection::attach), and on the
+// private copies a restore reads through an attachment.
+Result<int> mendFile(const QString &path);
+
+// What the mends kept in either live file and the office was not told yet, told once through the
+// prompter (after any write under way) and marked told; read through gcnMain and gcnIndicator.
+// A start tells it once the main window shows. A failure is written to the error log; the next
+// start tells it.
+void tellMended();
+
+// The number of the failure below: no damage, and told in plain words.
+inline constexpr int kNumber = 3711;
+// What a statement of a connection that attaches the other file is told when SQLite refused a
+// view or trigger of that file there (SQLite's `message`: "malformed database schema (name) -
+// ...") while each file read alone reads its schema soundly: which object, in which file, that
+// nothing is damaged and that the next start makes it again.
+SqlError unreadableBeside(const QString &message, const QString &sql);
+
+} // namespace ObjectsNamingMain
