@@ -6,10 +6,10 @@
 #include "core/errorhandler.h"
 #include "core/paths.h"
 #include "core/prompter.h"
+#include "core/schema.h"
 #include "core/sqltokens.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSet>
 #include <algorithm>
 #include <sqlite3.h>
@@ -158,16 +158,12 @@ Result<std::optional<QString>> make(sqlite3 *handle, const QString &text)
     return std::optional<QString>();
 }
 
-QString mendedTableSql()
-{
-    QFile file(QStringLiteral(":/schema/tblschemaobjectmended.sql"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 // Keeps the object's text as it was, and what it was made as, not told yet.
 Status keep(sqlite3 *handle, const SchemaObject &object, const std::optional<QString> &madeAs)
 {
-    if (const Status made = Sql::runScript(handle, mendedTableSql()); !made)
+    if (const Status made =
+            Sql::runScript(handle, Schema::shippedSql(QStringLiteral("tblschemaobjectmended.sql")));
+        !made)
         return made;
     auto insert = Sql::Statement::prepare(
         handle,

@@ -3,7 +3,6 @@
 #include "core/sqltokens.h"
 #include "core/stepstatements.h"
 
-#include <QFile>
 #include <algorithm>
 #include <optional>
 #include <sqlite3.h>
@@ -535,12 +534,6 @@ Status dropNaming(sqlite3 *handle, const QList<SchemaObject> &naming)
     return Sql::runScript(handle, drops);
 }
 
-QString keptTableSql()
-{
-    QFile file(QStringLiteral(":/schema/tblschemaobjectkept.sql"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 // Whether SQLite refused the text itself (a name it cannot resolve, a constraint the rows break),
 // rather than failing to read or write the file, which fails the step.
 bool isRefusal(const SqlError &e)
@@ -919,7 +912,9 @@ QList<StepRemake> remakesIn(const QString &stepSql)
 Status
 keepObject(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<ObjectKept> &kept)
 {
-    if (const Status made = Sql::runScript(handle, keptTableSql()); !made)
+    if (const Status made =
+            Sql::runScript(handle, shippedSql(QStringLiteral("tblschemaobjectkept.sql")));
+        !made)
         return made;
     auto insert = Sql::Statement::prepare(
         handle,

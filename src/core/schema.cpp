@@ -905,6 +905,11 @@ Status ensureWotempTable(const QSqlDatabase &db)
     return success();
 }
 
+QString shippedSql(const QString &name)
+{
+    return readResource(QStringLiteral(":/schema/") + name);
+}
+
 QString changesTableSql()
 {
     return readResource(QStringLiteral(":/schema/changes.sql"));

@@ -123,6 +123,10 @@ bool serverStepsPending(const QSqlDatabase &db);
 // another workstation made meanwhile is found, not a failure.
 Status ensureWotempTable(const QSqlDatabase &db);
 
+// The text of a file shipped beside the schema steps (`name` in data/schema, e.g.
+// "tblschemaobjectkept.sql"); empty when there is none.
+QString shippedSql(const QString &name);
+
 // The statement text of the change-script file's table.
 QString changesTableSql();
 // The statements that make the remote error table in an error database of the engine (on
