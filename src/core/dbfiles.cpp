@@ -603,15 +603,9 @@ Result<Callers> callersOf(sqlite3 *handle, const QString &function)
         return texts.error();
     Callers callers;
     for (const QStringList &object : texts.value()) {
-        const QList<SqlTokens::Token> tokens = SqlTokens::tokens(object[2]);
-        for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
-            if (tokens[i].kind == SqlTokens::Token::Kind::Word &&
-                tokens[i].value.compare(function, Qt::CaseInsensitive) == 0 &&
-                tokens[i + 1].value == QLatin1String("(")) {
-                callers.objects << object[0];
-                callers.tables.insert(object[1]);
-                break;
-            }
+        if (SqlTokens::callsFunction(object[2], function)) {
+            callers.objects << object[0];
+            callers.tables.insert(object[1]);
         }
     }
     return callers;

@@ -484,31 +484,16 @@ Status runCheckedStep(sqlite3 *handle, DbFile file, const Step &step, KeptAside 
     return success();
 }
 
-// Whether the text calls the function.
-bool usesFunction(const QString &sql, const QString &function)
-{
-    const QList<SqlTokens::Token> tokens = SqlTokens::tokens(sql);
-    for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
-        if (tokens[i].kind == SqlTokens::Token::Kind::Word &&
-            tokens[i].value.compare(function, Qt::CaseInsensitive) == 0 &&
-            tokens[i + 1].value == QLatin1String("("))
-            return true;
-    }
-    return false;
-}
-
 // Runs one statement of a step. An index or trigger of the office's on the table it writes that
 // the program's SQLite cannot evaluate (it uses a function of another tool's, as the sqlite3
 // shell's sha3) would fail the statement at every start: it is kept aside with its text and
 // SQLite's words, and the statement runs again.
 Status runStatement(sqlite3 *handle, const QString &statement, QList<ObjectKept> &kept)
 {
-    static const QRegularExpression missing(
-        QStringLiteral("(?:no such|unknown) function: ([^\\s()]+)"));
     for (;;) {
         const Status ran = Sql::runScript(handle, statement);
         const QString function =
-            ran ? QString() : missing.match(ran.error().description).captured(1);
+            ran ? QString() : DbFiles::unknownFunction(ran.error()).value_or(QString());
         const QString table = tableWritten(statement);
         if (function.isEmpty() || table.isEmpty())
             return ran;
@@ -522,7 +507,7 @@ Status runStatement(sqlite3 *handle, const QString &statement, QList<ObjectKept>
             return objects.error();
         int keptNow = 0;
         for (const QStringList &object : objects.value()) {
-            if (!usesFunction(object[2], function))
+            if (!SqlTokens::callsFunction(object[2], function))
                 continue;
             if (const Status s =
                     Sql::runScript(handle,

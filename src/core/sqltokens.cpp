@@ -146,6 +146,17 @@ QList<Statement> statements(const QString &sql, Dialect dialect)
     return found;
 }
 
+bool callsFunction(const QString &sql, const QString &function)
+{
+    const QList<Token> found = tokens(sql);
+    for (qsizetype i = 0; i + 1 < found.size(); ++i) {
+        if (found[i].kind == Token::Kind::Word &&
+            found[i].value.compare(function, Qt::CaseInsensitive) == 0 && isMark(found[i + 1], "("))
+            return true;
+    }
+    return false;
+}
+
 bool namesAny(const QString &sql, const QSet<QString> &names)
 {
     for (const Token &token : tokens(sql)) {

@@ -44,6 +44,9 @@ struct Statement
 };
 QList<Statement> statements(const QString &sql, Dialect dialect = Dialect::SQLite);
 
+// Whether the text calls the function `function` (its name, in any letter case, before a "(").
+bool callsFunction(const QString &sql, const QString &function);
+
 // Whether the text names one of `names` (given in lower case) in any of SQLite's spellings of a
 // name: bare, in any quotes, as a string, after a schema's name.
 bool namesAny(const QString &sql, const QSet<QString> &names);
