@@ -781,7 +781,8 @@ void WorkOrderPrintTab::removePartClicked()
     if (Status s =
             WorkOrderLines::DeletePartRecord(line, m_grdPrintPart->cellValue(row, part).toString());
         !s) {
-        HandleError(kWorkorder, QStringLiteral("DeletePartRecord"), s.error());
+        if (toldAsGone(kWorkorder, QStringLiteral("DeletePartRecord"), s.error()))
+            RefreshPrintWo();
         return;
     }
     RefreshPrintPartGrid(line);

@@ -3,6 +3,7 @@
 #include "core/statementfault.h"
 #include "core/transaction.h"
 #include "handheld/handheldimport.h"
+#include "kit/datagrid.h"
 #include "masterdata/employeerecords.h"
 #include "parts/receiving.h"
 #include "records/clsequipmentmanager.h"
@@ -17,19 +18,23 @@
 #include "support/scriptedprompter.h"
 #include "support/workstations.h"
 #include "workorderfixture.h"
+#include "workorders/frmworkorder.h"
 #include "workorders/generation.h"
 #include "workorders/postbutton.h"
 #include "workorders/posting.h"
 #include "workorders/recording.h"
 #include "workorders/worklines.h"
 #include "workorders/workorderlists.h"
+#include "workorders/workorderscreen.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QXmlStreamWriter>
 #include <memory>
@@ -138,6 +143,47 @@ QString postedOrNot(QList<qint64> list)
 {
     return PostWorkOrder(list) && !list.isEmpty() ? QStringLiteral("posted")
                                                   : QStringLiteral("not posted");
+}
+
+// A round of a race, and the files by which its two workstations give each other their word: the
+// first writer makes `held` once it holds what the second is to meet, and the second waits for
+// it; the race makes `written` once the second has written, which a first writer held until
+// then waits for.
+struct RaceRound
+{
+    int number;
+    QString held;
+    QString written;
+};
+
+// One writer of a race: holds itself or waits for the other as its round's files say, writes, and
+// tells what came of it.
+using RaceWriter = std::function<QString(const RaceRound &)>;
+
+// Two writers at one moment, round after round: before each round `fixture` makes the rows they
+// meet, then `first` runs on one workstation and `second` on another, and `judge` checks what each
+// came to (the first's outcome first) and what they left.
+void race(int rounds,
+          const std::function<void(int round)> &fixture,
+          const RaceWriter &first,
+          const RaceWriter &second,
+          const std::function<void(const QList<Workstation> &, int round)> &judge)
+{
+    for (int number = 1; number <= rounds; ++number) {
+        SCOPED_TRACE(QStringLiteral("round %1").arg(number).toStdString());
+        fixture(number);
+        QTemporaryDir marks;
+        const RaceRound round{number, marks.filePath("held"), marks.filePath("written")};
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0)
+                return first(round);
+            const QString outcome = second(round);
+            touch(round.written);
+            return outcome;
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        judge(outcomes, number);
+    }
 }
 
 using Hold = std::function<void(const QString &held, const QString &until)>;
@@ -1046,6 +1092,121 @@ TEST_F(PostingTest, APartQuantityRecordedDuringAPostingIsInTheHistoryAndTheStock
         EXPECT_EQ(screenRows(gcnMain, "SELECT QuantityUsed FROM tblWoPartHistory"),
                   QStringList{used});
         EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{10 - used.toInt()});
+    }
+}
+
+namespace {
+
+// The list of the work-order screen named `name`.
+DataGrid *listOf(const frmWorkorder &screen, const char *name)
+{
+    return screen.findChild<DataGrid *>(QLatin1String(name));
+}
+
+// What a list shows in the column `caption`, row by row.
+QStringList shownIn(const DataGrid *list, const char *caption)
+{
+    QStringList shown;
+    for (int r = 0; r < list->rowCount(); ++r)
+        shown << list->cellText(r, list->columnIndex(QLatin1String(caption)));
+    return shown;
+}
+
+// The user's click on the row of a list whose cell in the column `caption` shows `text`: on the
+// list's viewport, in that cell.
+void clickRow(DataGrid *list, const char *caption, const QString &text)
+{
+    const int row = int(shownIn(list, caption).indexOf(text));
+    ASSERT_GE(row, 0) << caption << " " << text.toStdString();
+    const QModelIndex cell = list->model()->index(row, list->columnIndex(QLatin1String(caption)));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+}
+
+} // namespace
+
+// Remove Part answered Yes on a workstation whose screen shows the part line (Record Work or the
+// print tab) while another workstation posts its work order, held before another of its statements
+// each round: the removal either comes first, and the posting posts the line without that part,
+// or it finds the part line posted and says so in the words Remove Service uses, and the screen
+// reads its list again. Never is a part told removed from the job while the part history and the
+// stock say it was used.
+TEST_F(PostingTest, RemovePartOfALinePostedMeanwhileIsToldAndTheListReadAgain)
+{
+    const char *steps[] = {"(l.Skip <> 0 OR l.Completed <> 0)",
+                           "FROM (((tblWoPartUsed AS p",
+                           "INSERT INTO tblWoPartHistory",
+                           "DELETE FROM tblWoPartUsed",
+                           "COMMIT"};
+    const struct
+    {
+        const char *name;
+        bool recordTab;
+        const char *lines; // the tab's lists: its lines, its part lines
+        const char *parts;
+        const char *remove; // its Remove Part button
+    } tabs[] = {
+        {"Record Work", true, "grdRecordService", "grdRecordPart", "cmdRecordRemovePart"},
+        {"the print tab", false, "grdPrintService", "grdPrintPart", "cmdPrintRemovePart"},
+    };
+    part("TRACK", "Filter", 10);
+    part("OTHER", "Seal", 10);
+    storeWorkOrderOptions({QDate(2026, 3, 1), QDate(2026, 3, 31), {}, {}, false});
+    for (const auto &tab : tabs) {
+        SCOPED_TRACE(tab.name);
+        qint64 wo = 0;
+        race(
+            std::size(steps),
+            [&](int) {
+                clearWork();
+                RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
+                wo = workOrder();
+                const qint64 posted = line(wo, {});
+                partLine(posted, {"TRACK", 1});
+                partLine(posted, {"OTHER", 2});
+            },
+            [&](const RaceRound &round) {
+                holdBefore(QLatin1String(steps[round.number - 1]), round.held, round.written, 500);
+                return postedOrNot({wo});
+            },
+            [&](const RaceRound &round) {
+                frmWorkorder screen;
+                screen.show();
+                if (tab.recordTab) {
+                    screen.ShowCompleteWorkorder(true, wo);
+                } else {
+                    screen.ShowPrintWorkorder(true);
+                    clickRow(listOf(screen, "grdPrintWO"), "WorkOrderNo", QString::number(wo));
+                }
+                clickRow(listOf(screen, tab.lines), "Service Name", QStringLiteral("Line of 0"));
+                clickRow(listOf(screen, tab.parts), "Part Number", QStringLiteral("OTHER"));
+                waitFor(round.held);
+                static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::Yes);
+                QTest::mouseClick(screen.findChild<QPushButton *>(QLatin1String(tab.remove)),
+                                  Qt::LeftButton);
+                QCoreApplication::processEvents(); // Record Work reads its list after the click
+                return shownIn(listOf(screen, tab.parts), "Part Number").join(QLatin1Char(','));
+            },
+            [&](const QList<Workstation> &outcomes, int) {
+                EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+                for (const Workstation &w : outcomes) {
+                    EXPECT_FALSE(w.failed);
+                    EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+                }
+                EXPECT_TRUE(outcomes[0].told.isEmpty())
+                    << outcomes[0].told.join('\n').toStdString();
+                const bool used =
+                    numbers("SELECT count(*) FROM tblWoPartHistory WHERE PartID = 'OTHER'") ==
+                    QList<qint64>{1};
+                QStringList told{WorkOrderScreen::kDeleteQuestion};
+                if (used)
+                    told << postedOnAnotherWorkstation(wo);
+                EXPECT_EQ(outcomes[1].told.join('\n').toStdString(), told.join('\n').toStdString());
+                EXPECT_FALSE(outcomes[1].outcome.contains(QLatin1String("OTHER")))
+                    << "the part list read again shows " << outcomes[1].outcome.toStdString();
+                EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID = 'OTHER'"),
+                          QList<qint64>{used ? 8 : 10});
+                expectNoRowWithoutItsParent();
+            });
     }
 }
 
