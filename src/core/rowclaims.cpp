@@ -64,13 +64,14 @@ QString keyClaimed(Kind kind, const QString &where, Hold hold)
 // work orders of the lines `where` picks are claimed (Hold::Key, ascending) at the statement's
 // start, and the lines are then read by their work orders' index from the work orders held. So
 // every work order is locked before the first line, and the open lines, which have no index for
-// `where`, are read by it once.
+// `where`, are read by it once. A line under no work order (the keys allow one, though no writer
+// makes it) has none to hold and is picked all the same, as the plain update on SQLite picks it.
 Sql::ListPart linesOfHeldWorkOrders(const Sql::ListPart &where)
 {
     const QString theirWorkOrders =
         QStringLiteral("WorkorderNo = ANY (ARRAY(SELECT WorkOrderNo FROM tblWoServiceUsed WHERE ") +
         where.sql + QStringLiteral("))");
-    return {QStringLiteral("WorkOrderNo = ANY (ARRAY(%1)) AND (%2)")
+    return {QStringLiteral("(WorkOrderNo IS NULL OR WorkOrderNo = ANY (ARRAY(%1))) AND (%2)")
                 .arg(claimed(Kind::WorkOrders, theirWorkOrders, Hold::Key), where.sql),
             where.binds + where.binds};
 }
