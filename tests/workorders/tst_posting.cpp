@@ -495,6 +495,18 @@ protected:
         return QString();
     }
 
+    // A race's work order: the open work cleared, every stock back at 10, and a work order with a
+    // completed line that uses one of TRACK. The work order and the line.
+    std::pair<qint64, qint64> workOrderUsingATrack()
+    {
+        clearWork();
+        RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
+        const qint64 wo = workOrder();
+        const qint64 used = line(wo, {});
+        partLine(used, {"TRACK", 1});
+        return {wo, used};
+    }
+
     static void expectNoRowWithoutItsParent()
     {
         EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartUsed AS p WHERE NOT EXISTS (SELECT 1 "
@@ -1124,13 +1136,7 @@ TEST_F(PostingTest, APartQuantityRecordedDuringAPostingIsInTheHistoryAndTheStock
     qint64 posted = 0;
     race(
         int(steps.size()),
-        [&](int) {
-            clearWork();
-            RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
-            wo = workOrder();
-            posted = line(wo, {});
-            partLine(posted, {"TRACK", 1});
-        },
+        [&](int) { std::tie(wo, posted) = workOrderUsingATrack(); },
         heldBeforeEach(steps, [&] { return postedOrNot({wo}); }),
         onceHeld([&] {
             return storedOrPosted(WorkOrderRecording::UpdateWorkorderPart(
@@ -1214,11 +1220,8 @@ TEST_F(PostingTest, RemovePartOfALinePostedMeanwhileIsToldAndTheListReadAgain)
         race(
             int(steps.size()),
             [&](int) {
-                clearWork();
-                RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
-                wo = workOrder();
-                const qint64 posted = line(wo, {});
-                partLine(posted, {"TRACK", 1});
+                qint64 posted = 0;
+                std::tie(wo, posted) = workOrderUsingATrack();
                 partLine(posted, {"OTHER", 2});
             },
             heldBeforeEach(
@@ -1301,11 +1304,7 @@ TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
         race(
             int(steps.size()),
             [&](int) {
-                clearWork();
-                RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
-                wo = workOrder();
-                posted = line(wo, {});
-                partLine(posted, {"TRACK", 1});
+                std::tie(wo, posted) = workOrderUsingATrack();
                 if (c.openLineKept)
                     line(wo, {.completed = 0});
             },
@@ -1508,11 +1507,7 @@ TEST_F(PostingTest, SkipAllAndAPostingOfItsLinesMeetAtTheWorkOrder)
     race(
         20,
         [&](int) {
-            clearWork();
-            RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
-            wo = workOrder();
-            done = line(wo, {});
-            partLine(done, {"TRACK", 1});
+            std::tie(wo, done) = workOrderUsingATrack();
             open = line(wo, {.completed = 0});
         },
         heldUntilAnotherWaits("UPDATE tblWoPartUsed",
@@ -2401,11 +2396,8 @@ TEST_F(PostingTest, AReturnFileImportAndAPostingOfItsWorkOrderNeverDeadlock)
     race(
         5,
         [&](int) {
-            clearWork();
-            RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
-            wo = workOrder();
-            const qint64 posted = line(wo, {});
-            partLine(posted, {"TRACK", 1});
+            qint64 posted = 0;
+            std::tie(wo, posted) = workOrderUsingATrack();
             putReturnFile({partLineRecord(posted, "OTHER", 2),
                            {QStringLiteral("RecordPart"),
                             {"tblPart", "PartID", "TRACK", "", "Quantity", "", "-3"}}});
