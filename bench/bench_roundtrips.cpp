@@ -623,15 +623,25 @@ BENCHMARK(BM_RollForwardTenUnits)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
-// The value of the first row of a read over the fleet's open lines.
+// The values of a column of the fleet's open lines that the most lines hold, the most first.
+QList<qint64> mostUsed(const char *column, qint64 count)
+{
+    const RowSet rows =
+        Sql::select(gcnMain.db(),
+                    QStringLiteral("SELECT %1 FROM tblWoServiceUsed GROUP BY %1 ORDER BY "
+                                   "count(*) DESC, %1 LIMIT ?")
+                        .arg(QLatin1String(column)),
+                    {count})
+            .valueOr({});
+    QList<qint64> values;
+    for (const QVariantList &row : rows.rows())
+        values << row.at(0).toLongLong();
+    return values;
+}
+
 qint64 mostUsed(const char *column)
 {
-    return Sql::selectValue(gcnMain.db(),
-                            QStringLiteral("SELECT %1 FROM tblWoServiceUsed GROUP BY %1 ORDER BY "
-                                           "count(*) DESC, %1 LIMIT 1")
-                                .arg(QLatin1String(column)))
-        .valueOr({})
-        .toLongLong();
+    return mostUsed(column, 1).value(0);
 }
 
 // The job-number carry of the service screen's save: every open line and unit's copy of the
@@ -655,27 +665,30 @@ void BM_CarryJobNumber(benchmark::State &state)
 }
 BENCHMARK(BM_CarryJobNumber)
     ->Arg(0)
+    ->Arg(500)
     ->Arg(5000)
     ->ArgName("latency_us")
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // Labour repricing of an employee's save: every open line and attached service of the crew on the
-// most open lines.
+// most open lines, or of the 20 crews on the most (as one change of several crews reprices them).
 void BM_RepriceCrew(benchmark::State &state)
 {
     g_relay->setLatency({});
-    const auto crew = qint32(mostUsed("CrewID"));
+    QList<qint32> crews;
+    for (const qint64 crew : mostUsed("CrewID", state.range(1)))
+        crews << qint32(crew);
     runUndone(state, "repricing", [&] {
-        return ChangeServiceLabourEstimate({crew})
+        return ChangeServiceLabourEstimate(crews)
                    ? success()
                    : Status(SqlError{0, QStringLiteral("the repricing failed")});
     });
+    state.counters["crews"] = double(crews.size());
 }
 BENCHMARK(BM_RepriceCrew)
-    ->Arg(0)
-    ->Arg(5000)
-    ->ArgName("latency_us")
+    ->ArgsProduct({{0, 500, 5000}, {1, 20}})
+    ->ArgNames({"latency_us", "crews"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
@@ -739,7 +752,7 @@ QList<Writer> writers()
                        "FROM tblWorkorder AS w WHERE w.EquipmentID = e.EquipmentID)"));
     const RowSet open = Sql::select(gcnMain.db(),
                                     QStringLiteral("SELECT WorkorderNo FROM tblWorkorder ORDER BY "
-                                                   "WorkorderNo DESC LIMIT 10"))
+                                                   "WorkorderNo DESC LIMIT 100"))
                             .valueOr({});
     QList<qint64> printed;
     for (const QVariantList &w : open.rows())
@@ -770,6 +783,10 @@ QList<Writer> writers()
          }},
         {"mark 10 work orders printed",
          [=] {
+             return WorkOrderLines::UpdatePrintColInWorkOrder(printed.mid(0, 10));
+         }},
+        {"mark 100 work orders printed",
+         [=] {
              return WorkOrderLines::UpdatePrintColInWorkOrder(printed);
          }},
     };
@@ -785,7 +802,7 @@ void BM_Writer(benchmark::State &state)
     Clock::set({});
 }
 BENCHMARK(BM_Writer)
-    ->ArgsProduct({{0, 5000}, {0, 1, 2, 3, 4, 5}})
+    ->ArgsProduct({{0, 5000}, {0, 1, 2, 3, 4, 5, 6}})
     ->ArgNames({"latency_us", "writer"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

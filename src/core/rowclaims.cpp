@@ -49,6 +49,33 @@ QString claimed(Kind kind, const QString &where, Hold hold)
         .arg(QLatin1String(t.key), QLatin1String(t.table), where, lockOf(hold));
 }
 
+// A condition on the kind's table: its key is one of the keys claimed() takes, locked in
+// ascending order before the statement reads a row by it. The claimed keys are one array, read
+// once at the statement's start (an initial plan), so the rows are then reached by the key's index
+// whatever the size of the table: a join to the claim instead may be planned as a hash over the
+// whole table, read for a few rows.
+QString keyClaimed(Kind kind, const QString &where, Hold hold)
+{
+    return QStringLiteral("%1 = ANY (ARRAY(%2))")
+        .arg(QLatin1String(tableOf(kind).key), claimed(kind, where, hold));
+}
+
+// The open lines that `where` picks, as a condition that holds their work orders' keys first: the
+// work orders of the lines `where` picks are claimed (Hold::Key, ascending) at the statement's
+// start, and the lines are then read by their work orders' index from the work orders held. So
+// every work order is locked before the first line, and the open lines, which have no index for
+// `where`, are read by it once. A line under no work order (the keys allow one, though no writer
+// makes it) has none to hold and is picked all the same, as the plain update on SQLite picks it.
+Sql::ListPart linesOfHeldWorkOrders(const Sql::ListPart &where)
+{
+    const QString theirWorkOrders =
+        QStringLiteral("WorkorderNo = ANY (ARRAY(SELECT WorkOrderNo FROM tblWoServiceUsed WHERE ") +
+        where.sql + QStringLiteral("))");
+    return {QStringLiteral("(WorkOrderNo IS NULL OR WorkOrderNo = ANY (ARRAY(%1))) AND (%2)")
+                .arg(claimed(Kind::WorkOrders, theirWorkOrders, Hold::Key), where.sql),
+            where.binds + where.binds};
+}
+
 } // namespace
 
 Status claim(Kind kind, const Sql::ListPart &where, Hold hold)
@@ -81,16 +108,12 @@ Result<int> changeInKeyOrder(Kind kind,
                             QStringLiteral("UPDATE %1 SET %2 WHERE %3")
                                 .arg(QLatin1String(t.table), assignments, where.sql),
                             values + where.binds);
-    // The subquery's rows are locked in its order before the update writes them: read first by a
-    // hash of the update's plan, or one by one ahead of a loop over them.
-    return Sql::execute(db,
-                        QStringLiteral("UPDATE %1 SET %2 FROM (%3) AS claimed (ClaimedKey) "
-                                       "WHERE %1.%4 = claimed.ClaimedKey")
-                            .arg(QLatin1String(t.table),
-                                 assignments,
-                                 claimed(kind, where.sql, Hold::Change),
-                                 QLatin1String(t.key)),
-                        values + where.binds);
+    // Every row is locked, in ascending key order, before the update writes the first.
+    return Sql::execute(
+        db,
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+            .arg(QLatin1String(t.table), assignments, keyClaimed(kind, where.sql, Hold::Change)),
+        values + where.binds);
 }
 
 QString lockClause(Hold hold, const QString &table)
@@ -104,17 +127,13 @@ Status changeLinesAndServices(const QString &assignments,
                               const QVariantList &values,
                               const Sql::ListPart &where)
 {
-    const Sql::ListPart theirWorkOrders{
-        QStringLiteral("WorkorderNo IN (SELECT WorkOrderNo FROM tblWoServiceUsed WHERE ") +
-            where.sql + QLatin1Char(')'),
-        where.binds};
-    if (Status held = claim(Kind::WorkOrders, theirWorkOrders, Hold::Key); !held)
-        return held;
-    for (const Kind kind : {Kind::Lines, Kind::Services}) {
-        if (const Result<int> changed = changeInKeyOrder(kind, assignments, values, where);
-            !changed)
-            return changed.error();
-    }
+    const Sql::ListPart lines = Sql::isServer(gcnMain.db()) ? linesOfHeldWorkOrders(where) : where;
+    if (const Result<int> changed = changeInKeyOrder(Kind::Lines, assignments, values, lines);
+        !changed)
+        return changed.error();
+    if (const Result<int> changed = changeInKeyOrder(Kind::Services, assignments, values, where);
+        !changed)
+        return changed.error();
     return success();
 }
 

@@ -45,8 +45,9 @@ Status claim(Kind kind, const QList<qint64> &keys, Hold hold);
 
 // Changes the rows of `kind` that `where` picks (as claim() takes it) with `assignments` (the
 // text after SET, its values in `values`), claiming them in the same statement: on the server the
-// rows are locked in ascending key order as the change takes them, whatever order its plan reads
-// the table in. The number of rows changed.
+// rows are locked in ascending key order, every one before the first is written, and the change
+// then reaches them by the key's index, so that what it reads follows the rows it changes, never
+// the size of the table. The number of rows changed.
 Result<int> changeInKeyOrder(Kind kind,
                              const QString &assignments,
                              const QVariantList &values,
@@ -64,7 +65,9 @@ QString lockClause(Hold hold, const QString &table);
 // `assignments` over `values`: a writer of every line and service of a library service or of a
 // crew. The lines' work orders are held first (Hold::Key), so that a posting or a Delete of one
 // meets this writer there before either holds a line; then the lines, then the services, each
-// changed in ascending key order (changeInKeyOrder). On SQLite the two updates alone.
+// changed in ascending key order (changeInKeyOrder). The work orders are held inside the lines'
+// change, before it claims a line, and the lines are then read from the work orders held: the
+// open lines are read by `where` once. Two statements; on SQLite the two updates alone.
 Status changeLinesAndServices(const QString &assignments,
                               const QVariantList &values,
                               const Sql::ListPart &where);

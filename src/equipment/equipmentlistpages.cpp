@@ -185,8 +185,10 @@ protected:
             return;
         if (!confirmListDeletion(m_grid->focusedRow(), QLatin1String(procedure), question, icon))
             return;
-        if (Status removed = remove(); !removed)
-            return void(HandleError(kModule, QLatin1String(removeProcedure), removed.error()));
+        if (Status removed = remove();
+            !removed &&
+            !ManagerSupport::toldAsGone(kModule, QLatin1String(removeProcedure), removed.error()))
+            return;
         reload();
     }
     QVariant focused(const char *caption) const

@@ -251,9 +251,10 @@ Status detach(qint32 serviceUsedId)
 {
     return inTransaction([&]() -> Status {
         const QSqlDatabase db = gcnMain.db();
-        Status st = executeAny(db,
-                               QStringLiteral("DELETE FROM tblServiceUsed WHERE ServiceUsedID = ?"),
-                               {serviceUsedId});
+        Status st = changeExactlyOneRow(
+            db,
+            QStringLiteral("DELETE FROM tblServiceUsed WHERE ServiceUsedID = ?"),
+            {serviceUsedId});
         if (!st)
             return st;
         return executeAny(db,

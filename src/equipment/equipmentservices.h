@@ -31,7 +31,8 @@ enum class Source { Library, Unit };
 Status attach(qint32 equipmentId, Source source, const QList<qint64> &ids);
 
 // Detaches one service with its parts; its history, its open work-order lines and the unit's
-// readings stay.
+// readings stay. A service that is gone (detached, or its unit deleted, on another workstation
+// since it was shown) is refused (ManagerSupport::kRecordNotFound) and nothing is written.
 Status detach(qint32 serviceUsedId);
 
 // The columns of an attached service that the services list changes in place.

@@ -33,6 +33,17 @@ void report(const QString &module, const QString &procedure, const SqlError &err
     HandleError(module, procedure, error);
 }
 
+bool toldAsGone(const QString &module, const QString &procedure, const SqlError &error)
+{
+    if (error.number != kRecordNotFound) {
+        report(module, procedure, error);
+        return false;
+    }
+    showAfterWrite(
+        [text = error.description] { prompter().inform(text, Prompter::Icon::Information); });
+    return true;
+}
+
 Status updateLoaded(const QSqlDatabase &db,
                     const QString &table,
                     const QString &keyColumn,
@@ -72,6 +83,11 @@ Status updateLoaded(const QSqlDatabase &db,
         row.binds);
     if (exists && exists.value().toInt() > 0)
         return SqlError{kRecordChanged, QLatin1String(kRecordChangedMessage), sql};
+    return recordNotFound(sql);
+}
+
+SqlError recordNotFound(const QString &sql)
+{
     return SqlError{kRecordNotFound,
                     QStringLiteral("The record no longer exists; it may have been deleted."),
                     sql};
@@ -83,9 +99,7 @@ Status changeExactlyOneRow(const QSqlDatabase &db, const QString &sql, const QVa
     if (!r)
         return r.error();
     if (r.value() != 1)
-        return SqlError{kRecordNotFound,
-                        QStringLiteral("The record no longer exists; it may have been deleted."),
-                        sql};
+        return recordNotFound(sql);
     return success();
 }
 

@@ -41,6 +41,14 @@ Result<Mode> parseMode(const QString &strMode);
 // as such instead.
 void report(const QString &module, const QString &procedure, const SqlError &error);
 
+// A failed change of a row that another workstation posted, deleted or removed since the screen
+// showed it (kRecordNotFound): told in the refusal's own words, never as an error report, and true
+// (the screen reads its list again); any other failure reported as report() does, and false.
+bool toldAsGone(const QString &module, const QString &procedure, const SqlError &error);
+
+// The refusal of a change of a row that is no longer there (kRecordNotFound), with the statement.
+SqlError recordNotFound(const QString &sql);
+
 // Runs a statement that must change exactly one row: a row that is no longer there is a
 // failure, not a silent success.
 Status

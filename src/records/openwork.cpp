@@ -122,6 +122,18 @@ Status takeLine(qint64 line)
     return lineThere(line, Hold::Removal);
 }
 
+Status refuseGonePartLine(qint64 line)
+{
+    const Result<bool> lineThere =
+        found(QStringLiteral("SELECT 1 FROM tblWoServiceUsed WHERE NServiceUsedID = ?"), {line});
+    if (!lineThere)
+        return lineThere.error();
+    if (!lineThere.value())
+        return refuseGoneLine(line);
+    return gone(QStringLiteral("The part line no longer exists; it may have been removed on "
+                               "another workstation."));
+}
+
 Status claimLine(qint64 line)
 {
     if (!Sql::isServer(gcnMain.db()))

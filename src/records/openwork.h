@@ -44,6 +44,11 @@ Status takeWorkOrder(qint64 workOrder);
 // lines each the other wants. A line that is gone is refused as holdLine refuses one.
 Status takeLine(qint64 line);
 
+// The refusal of a change of a part line of `line` that found the part line gone: told as a line
+// that is gone (posted on another workstation when the service history holds the line) while the
+// line is gone too, else as a part line removed on another workstation.
+Status refuseGonePartLine(qint64 line);
+
 // Claims a line for a change of it and of its part lines (Record Work's tick of a line): its work
 // order's key first and then the line, with the lock an update of it takes, in one statement, so
 // that a Delete or a posting meets the change at the work order, and another change of the line

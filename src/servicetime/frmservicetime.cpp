@@ -159,7 +159,10 @@ void frmServiceTime::saveClicked()
         return;
     }
     if (Status s = ServiceTime::saveServiceTime(m_table, m_key, times(), m_loaded); !s) {
-        ManagerSupport::report(kModule, QStringLiteral("cmdUpdate_Click"), s.error());
+        // A row that is gone has nothing left to save: the dialog closes and its caller reads
+        // the rows again.
+        if (ManagerSupport::toldAsGone(kModule, QStringLiteral("cmdUpdate_Click"), s.error()))
+            reject();
         return;
     }
     accept();

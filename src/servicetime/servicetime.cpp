@@ -158,13 +158,15 @@ Status saveServiceTime(Table table, qint64 key, const Times &times, std::optiona
     if (table == Table::WorkOrderLine)
         return ManagerSupport::updateLoaded(
             gcnMain.db(), name, QStringLiteral("NServiceUsedID"), key, assignments, values, loaded);
-    // The posted history carries no version.
-    const Result<int> r = Sql::execute(
-        gcnMain.db(),
-        QStringLiteral("UPDATE %1 SET %2 WHERE ServiceUsedID = ?").arg(name, assignments),
-        values + QVariantList{key});
+    // The posted history carries no version; an entry that is gone (its unit deleted on another
+    // workstation) is refused as a line that is gone is.
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE ServiceUsedID = ?").arg(name, assignments);
+    const Result<int> r = Sql::execute(gcnMain.db(), sql, values + QVariantList{key});
     if (!r)
         return r.error();
+    if (r.value() == 0)
+        return ManagerSupport::recordNotFound(sql);
     return success();
 }
 

@@ -205,6 +205,8 @@ Status DeletePartRecord(qint64 lineId, const QString &partId)
         {lineId, partId});
     if (!r)
         return r.error();
+    if (r.value() == 0)
+        return OpenWork::refuseGonePartLine(lineId);
     return success();
 }
 

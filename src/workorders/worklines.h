@@ -46,7 +46,9 @@ Status addWorkorderRecords(const QList<qint64> &equipmentIds);
 // (OpenWork::takeLine); one that is gone is refused (kRecordNotFound) in words the screen tells as
 // they are.
 Status DeleteServiceRecord(qint64 lineId);
-// One part line of a service line.
+// One part line of a service line. One that is gone (posted with its line, or removed on another
+// workstation since it was shown) is refused (kRecordNotFound, OpenWork::refuseGonePartLine) in
+// words the screen tells as they are.
 Status DeletePartRecord(qint64 lineId, const QString &partId);
 
 // A part line's price (no transaction of its own). With the version the part line was read at,

@@ -646,7 +646,7 @@ void WorkOrderPrintTab::deleteClicked()
     if (number == 0)
         return;
     if (Status s = WorkOrderLists::deleteWorkOrder(number); !s)
-        toldAsGone(kWorkOrder, QStringLiteral("cmdDelete_Click"), s.error());
+        ManagerSupport::toldAsGone(kWorkOrder, QStringLiteral("cmdDelete_Click"), s.error());
     RefreshPrintWo();
 }
 
@@ -759,7 +759,8 @@ void WorkOrderPrintTab::removeServiceClicked()
                                     Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
     if (Status s = WorkOrderLines::DeleteServiceRecord(line); !s) {
-        if (toldAsGone(kWorkorder, QStringLiteral("DeleteServiceRecord"), s.error()))
+        if (ManagerSupport::toldAsGone(
+                kWorkorder, QStringLiteral("DeleteServiceRecord"), s.error()))
             RefreshPrintWo();
         return;
     }
@@ -781,7 +782,8 @@ void WorkOrderPrintTab::removePartClicked()
     if (Status s =
             WorkOrderLines::DeletePartRecord(line, m_grdPrintPart->cellValue(row, part).toString());
         !s) {
-        HandleError(kWorkorder, QStringLiteral("DeletePartRecord"), s.error());
+        if (ManagerSupport::toldAsGone(kWorkorder, QStringLiteral("DeletePartRecord"), s.error()))
+            RefreshPrintWo();
         return;
     }
     RefreshPrintPartGrid(line);

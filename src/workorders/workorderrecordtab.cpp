@@ -868,7 +868,7 @@ void WorkOrderRecordTab::recordRemovePartClicked()
     const QString part =
         m_grdRecordPart->cellValue(row, column(m_grdRecordPart, "Part Number")).toString();
     if (Status s = WorkOrderLines::DeletePartRecord(line, part); !s) {
-        HandleError(kWorkorder, QStringLiteral("cmdRecordRemovePart_Click"), s.error());
+        reportLineWrite(kWorkorder, QStringLiteral("cmdRecordRemovePart_Click"), s.error());
         return;
     }
     RefreshRecordPartGrid(line);

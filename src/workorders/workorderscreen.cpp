@@ -212,21 +212,12 @@ QString serviceExclusions(const DataGrid *lines)
     return onWorkOrder.join(QLatin1Char(','));
 }
 
-bool toldAsGone(const QString &module, const QString &procedure, const SqlError &error)
-{
-    if (error.number == ManagerSupport::kRecordNotFound) {
-        prompter().inform(error.description, Prompter::Icon::Information);
-        return true;
-    }
-    HandleError(module, procedure, error);
-    return false;
-}
-
 namespace {
 
 Addition failedAddition(const QString &procedure, const SqlError &error)
 {
-    return toldAsGone(kWorkorder, procedure, error) ? Addition::Gone : Addition::Nothing;
+    return ManagerSupport::toldAsGone(kWorkorder, procedure, error) ? Addition::Gone
+                                                                    : Addition::Nothing;
 }
 
 } // namespace

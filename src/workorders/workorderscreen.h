@@ -58,11 +58,6 @@ void colourLateLines(DataGrid *grid, const Lateness::Thresholds &thresholds, con
 
 // The library services of a list's lines, which the services list leaves out.
 QString serviceExclusions(const DataGrid *lines);
-// A failed change of a work order or its lines: refused because what it changes or goes under was
-// posted or removed on another workstation meanwhile, told in the refusal's words (true: the
-// screen reads its lists again); any other failure reported under `module` and `procedure`
-// (false).
-bool toldAsGone(const QString &module, const QString &procedure, const SqlError &error);
 // What came of adding picked services or parts: added, nothing (nothing picked, or a failure
 // reported), or refused because another workstation posted or deleted what they would go under
 // meanwhile (told; the screen reads its lists again).

@@ -401,6 +401,26 @@ TEST_F(EquipmentLists, RemovingAServiceTakesItsPartsAndRevertBringsThemBack)
     EXPECT_EQ(grid(form.get(), "grdService")->rowCount(), 1);
 }
 
+// A service detached on another workstation (or its unit deleted there) since the list showed it:
+// Delete here tells so in plain words, not as an error report, and the list is read again.
+TEST_F(EquipmentLists, RemovingAServiceRemovedElsewhereIsToldAndTheListReadAgain)
+{
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period) "
+         "VALUES (5, 1, 10, 'Oil', 'D')");
+    auto form = open();
+    showList(form.get(), ::EquipmentLists::Kind::Services);
+    ASSERT_EQ(grid(form.get(), "grdService")->rowCount(), 1);
+    exec(gcnMain, "DELETE FROM tblServiceUsed WHERE ServiceUsedID = 5");
+    prompts().queueAnswer(Prompter::Answer::Yes);
+    press(form.get(), "cmdRemoveService");
+    EXPECT_EQ(prompts().texts(),
+              QStringList({"Are you sure you want to delete this service?",
+                           "The record no longer exists; it may have been deleted."}));
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(grid(form.get(), "grdService")->rowCount(), 0);
+}
+
 // Opening a service (Select, Enter, a double click) saves a unit being edited first, then reads
 // its services and readings again.
 TEST_F(EquipmentLists, SelectOpensTheServiceAfterSavingTheUnit)

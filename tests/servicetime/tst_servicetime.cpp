@@ -251,6 +251,44 @@ TEST_F(ServiceTimeSave, SaveOverALineSavedElsewhereMeanwhileIsRefused)
     EXPECT_EQ(version(), read + 2);
 }
 
+// A row removed after the dialog read it (a line posted or removed on another workstation, a
+// history entry whose unit was deleted there): Save of a time typed meanwhile writes nothing,
+// tells so in plain words, not as an error report, and closes the dialog, whose caller reads the
+// rows again.
+TEST_F(ServiceTimeSave, SaveOfARowRemovedElsewhereMeanwhileIsToldAndCloses)
+{
+    const struct
+    {
+        const char *name;
+        Table table;
+        const char *removal;
+    } cases[] = {
+        {"a work-order line",
+         Table::WorkOrderLine,
+         "DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = 41"},
+        {"a history entry",
+         Table::History,
+         "DELETE FROM tblWOServiceUsedHistory WHERE ServiceUsedID = 41"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts().clear();
+        frmServiceTime dialog;
+        ASSERT_TRUE(dialog.load(41, "08:00", "09:00", "01:00", c.table));
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        typeKeys("8:30");
+        RecordTest::exec(gcnMain, c.removal);
+        QTest::mouseClick(dialog.findChild<QPushButton *>("cmdUpdate"), Qt::LeftButton);
+        EXPECT_EQ(prompts().texts(),
+                  QStringList{"The record no longer exists; it may have been deleted."});
+        EXPECT_TRUE(errors().isEmpty());
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+}
+
 // The dialog typed into from the moment it opens, over a row whose labour estimate is $48.00 (a
 // work-order line unless the case says otherwise): what the boxes show, what is told, whether
 // the dialog is still open and what the row holds.

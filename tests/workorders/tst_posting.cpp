@@ -3,6 +3,7 @@
 #include "core/statementfault.h"
 #include "core/transaction.h"
 #include "handheld/handheldimport.h"
+#include "kit/datagrid.h"
 #include "masterdata/employeerecords.h"
 #include "parts/receiving.h"
 #include "records/clsequipmentmanager.h"
@@ -17,19 +18,23 @@
 #include "support/scriptedprompter.h"
 #include "support/workstations.h"
 #include "workorderfixture.h"
+#include "workorders/frmworkorder.h"
 #include "workorders/generation.h"
 #include "workorders/postbutton.h"
 #include "workorders/posting.h"
 #include "workorders/recording.h"
 #include "workorders/worklines.h"
 #include "workorders/workorderlists.h"
+#include "workorders/workorderscreen.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QXmlStreamWriter>
 #include <memory>
@@ -140,39 +145,137 @@ QString postedOrNot(QList<qint64> list)
                                                   : QStringLiteral("not posted");
 }
 
-using Hold = std::function<void(const QString &held, const QString &until)>;
-
-// Two workstations at one moment: the first runs `work`, held by `hold` (given the file to make
-// once held and the file to wait for) until the second has run `write`, which it starts once the
-// first is held. Their outcomes: what `work` and `write` returned.
-QList<Workstation> whileAnotherWrites(const std::function<QString()> &work,
-                                      const Hold &hold,
-                                      const std::function<QString()> &write)
+// What a writer's status comes to in a test's outcome: `done`, or the words it was refused with.
+QString doneOrTold(const Status &s, const char *done)
 {
-    QTemporaryDir marks;
-    const QString held = marks.filePath("held");
-    const QString written = marks.filePath("written");
-    return atOneMoment(2, [&](int n) {
-        if (n == 0) {
-            hold(held, written);
-            return work();
+    return s ? QLatin1String(done) : s.error().description;
+}
+
+// Once held before a statement whose text starts with `step`: makes the file `held`.
+void touchBefore(const QString &step, const QString &held)
+{
+    auto once = std::make_shared<bool>(false);
+    Sql::setStatementFault(
+        [=](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
+            if (!*once && sql.startsWith(step)) {
+                *once = true;
+                touch(held);
+            }
+            return std::nullopt;
+        });
+}
+
+// The other workstation, once `held` exists: on the server, once the change held by
+// holdChangeUntilAnotherWaits waits in the middle of its rows.
+void waitForTheHeldChange(const QString &held)
+{
+    waitFor(held);
+    if (testsOnServer())
+        waitForAnotherSession(QStringLiteral("wait_event = 'PgSleep'"));
+}
+
+// A round of a race, and the files by which its two workstations give each other their word: the
+// writer that holds itself makes `held` once it holds what the other is to meet, and the other
+// waits for it; the race makes `written` once the second writer has written, which a first writer
+// held until then waits for.
+struct RaceRound
+{
+    int number;
+    QString held;
+    QString written;
+};
+
+// One writer of a race: holds itself or waits for the other as its round's files say, writes, and
+// tells what came of it.
+using RaceWriter = std::function<QString(const RaceRound &)>;
+
+// Two writers at one moment, round after round: before each round `fixture` makes the rows they
+// meet, then `first` runs on one workstation and `second` on another, and `judge` checks what each
+// came to (the first's outcome first) and what they left. Neither may fail a check of the test in
+// its workstation or make an error report: what another workstation does at the same moment is
+// told in plain words, if at all.
+void race(int rounds,
+          const std::function<void(int round)> &fixture,
+          const RaceWriter &first,
+          const RaceWriter &second,
+          const std::function<void(const QList<Workstation> &, int round)> &judge)
+{
+    for (int number = 1; number <= rounds; ++number) {
+        SCOPED_TRACE(QStringLiteral("round %1").arg(number).toStdString());
+        fixture(number);
+        QTemporaryDir marks;
+        const RaceRound round{number, marks.filePath("held"), marks.filePath("written")};
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 0)
+                return first(round);
+            const QString outcome = second(round);
+            touch(round.written);
+            return outcome;
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        for (const Workstation &w : outcomes) {
+            EXPECT_FALSE(w.failed);
+            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
         }
-        waitFor(held);
-        const QString outcome = write();
-        touch(written);
-        return outcome;
-    });
+        judge(outcomes, number);
+    }
 }
 
-// The first workstation posts the work order: "posted" or "not posted".
-QList<Workstation>
-postWhileAnotherWrites(qint64 wo, const Hold &hold, const std::function<QString()> &write)
+// A race's first writer: in round n, held before its first statement whose text holds the n-th
+// of `steps` until the other has written (at most `patienceMs`: a writer that waits for its lock
+// never writes), then `write`. A race of as many rounds as steps holds it before each in turn.
+RaceWriter heldBeforeEach(const QStringList &steps,
+                          const std::function<QString()> &write,
+                          int patienceMs = 1500)
 {
-    return whileAnotherWrites([wo] { return postedOrNot({wo}); }, hold, write);
+    return [=](const RaceRound &round) {
+        holdBefore(steps.at(round.number - 1), round.held, round.written, patienceMs);
+        return write();
+    };
 }
 
-// What a write of the second workstation in postWhileAnotherWrites returns: stored, or refused
-// because the work order was posted meanwhile, or the refusal's own words.
+// A race's first writer: held before its `nth` statement whose text holds `step` until the other
+// waits (holdUntilAnotherWaits), then `write`.
+RaceWriter heldUntilAnotherWaits(const char *step, int nth, const std::function<QString()> &write)
+{
+    return [=](const RaceRound &round) {
+        holdUntilAnotherWaits(QLatin1String(step), nth, round.held);
+        return write();
+    };
+}
+
+// A race's second writer: `write` once the first holds.
+RaceWriter onceHeld(const std::function<QString()> &write)
+{
+    return [=](const RaceRound &round) {
+        waitFor(round.held);
+        return write();
+    };
+}
+
+// A race's first writer: `write`, which makes `held` as it sends its first statement that starts
+// with `step`: a change that the server holds or slows in the middle of its rows (a trigger of
+// the test's, holdChangeUntilAnotherWaits).
+RaceWriter heldInItsChange(const char *step, const std::function<QString()> &write)
+{
+    return [=](const RaceRound &round) {
+        touchBefore(QLatin1String(step), round.held);
+        return write();
+    };
+}
+
+// A race's second writer: `write` once the first is held in the middle of its change
+// (waitForTheHeldChange).
+RaceWriter onceTheChangeIsHeld(const std::function<QString()> &write)
+{
+    return [=](const RaceRound &round) {
+        waitForTheHeldChange(round.held);
+        return write();
+    };
+}
+
+// What a write of a workstation racing a posting returns: stored, or refused because the work
+// order was posted meanwhile, or the refusal's own words.
 QString storedOrPosted(const Status &s, qint64 wo)
 {
     if (s)
@@ -390,6 +493,18 @@ protected:
             return HandheldImport::Importdata() ? QStringLiteral("stored") : QString();
         }
         return QString();
+    }
+
+    // A race's work order: the open work cleared, every stock back at 10, and a work order with a
+    // completed line that uses one of TRACK. The work order and the line.
+    std::pair<qint64, qint64> workOrderUsingATrack()
+    {
+        clearWork();
+        RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
+        const qint64 wo = workOrder();
+        const qint64 used = line(wo, {});
+        partLine(used, {"TRACK", 1});
+        return {wo, used};
     }
 
     static void expectNoRowWithoutItsParent()
@@ -910,42 +1025,41 @@ TEST_F(PostingTest, TwoWorkstationsPostingAtOnceNeverPostTwice)
     };
     part("TRACK", "Filter", 0);
     for (const auto &c : cases) {
-        for (int round = 1; round <= 8; ++round) {
-            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(c.name).arg(round).toStdString());
-            clearWork();
-            RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = ?", {c.stock});
-            QList<qint64> byWorkstation;
-            for (int n = 0; n < 2; ++n) {
-                if (n == 0 || !c.sameWorkOrder) {
-                    byWorkstation << workOrder();
-                    partLine(line(byWorkstation.last(), {}), {"TRACK", c.used});
-                } else {
+        SCOPED_TRACE(c.name);
+        QList<qint64> byWorkstation;
+        const auto posting = [&](int n) {
+            return [&, n](const RaceRound &) {
+                return postedOrNot({byWorkstation.at(n)});
+            };
+        };
+        race(
+            8,
+            [&](int) {
+                clearWork();
+                RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = ?", {c.stock});
+                byWorkstation = {workOrder()};
+                partLine(line(byWorkstation.last(), {}), {"TRACK", c.used});
+                if (c.sameWorkOrder) {
                     byWorkstation << byWorkstation.first();
+                    return;
                 }
-            }
-            const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-                QList<qint64> list{byWorkstation.at(n)};
-                return PostWorkOrder(list) && !list.isEmpty() ? QStringLiteral("posted")
-                                                              : QStringLiteral("not posted");
+                byWorkstation << workOrder();
+                partLine(line(byWorkstation.last(), {}), {"TRACK", c.used});
+            },
+            posting(0),
+            posting(1),
+            [&](const QList<Workstation> &outcomes, int) {
+                expectOnePostedOtherTold(outcomes, QLatin1String(c.loserTold));
+                for (const Workstation &w : outcomes) {
+                    if (w.outcome == QLatin1String("posted")) {
+                        EXPECT_TRUE(w.told.isEmpty()) << w.told.join('\n').toStdString();
+                    }
+                }
+                EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"),
+                          QList<qint64>{1});
+                EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartHistory"), QList<qint64>{1});
+                EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{c.stockAfter});
             });
-            ASSERT_EQ(outcomes.size(), 2);
-            QStringList results{outcomes[0].outcome, outcomes[1].outcome};
-            results.sort();
-            EXPECT_EQ(results, QStringList({"not posted", "posted"}))
-                << results.join(", ").toStdString();
-            for (const Workstation &w : outcomes) {
-                EXPECT_FALSE(w.failed);
-                EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
-                if (w.outcome == QLatin1String("posted"))
-                    EXPECT_TRUE(w.told.isEmpty()) << w.told.join('\n').toStdString();
-                else
-                    EXPECT_TRUE(w.told.size() == 1 && w.told[0].contains(c.loserTold))
-                        << w.told.join('\n').toStdString();
-            }
-            EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{1});
-            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartHistory"), QList<qint64>{1});
-            EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{c.stockAfter});
-        }
     }
 }
 
@@ -974,32 +1088,36 @@ TEST_F(PostingTest, WorkRecordedWhileAPostingHoldsItsLinesIsNeverLost)
     attached(2, "C", "W", 250, 1400);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char *table : {"tblWoServiceUsed", "tblWorkorder", "tblWOServiceUsedHistory"})
-            RecordTest::exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(table));
-        const qint64 wo = workOrder();
-        const qint64 posted = line(wo, {.service = 2, .period = "C", .count = 1500});
-        const QList<Workstation> outcomes = postWhileAnotherWrites(
-            wo,
-            [](const QString &held, const QString &until) { holdAtLinesRead(true, held, until); },
-            [&] {
+        qint64 wo = 0;
+        qint64 posted = 0;
+        race(
+            1,
+            [&](int) {
+                clearWork();
+                wo = workOrder();
+                posted = line(wo, {.service = 2, .period = "C", .count = 1500});
+            },
+            [&](const RaceRound &round) {
+                holdAtLinesRead(true, round.held, round.written);
+                return postedOrNot({wo});
+            },
+            onceHeld([&] {
                 return c.record(posted) ? QStringLiteral("recorded") : QStringLiteral("refused");
+            }),
+            [&](const QList<Workstation> &outcomes, int) {
+                const QStringList history = screenRows(
+                    gcnMain,
+                    QStringLiteral(
+                        "SELECT CountValue FROM tblWOServiceUsedHistory WHERE ServiceUsedID = %1")
+                        .arg(posted));
+                if (outcomes[1].outcome == QLatin1String("recorded")) {
+                    EXPECT_EQ(history.join(','), QLatin1String(c.historyWhenRecorded))
+                        << "the posting lost what the other workstation recorded";
+                } else {
+                    EXPECT_EQ(history, QStringList{"1500"});
+                    EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+                }
             });
-        ASSERT_EQ(outcomes.size(), 2);
-        EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
-        EXPECT_TRUE(outcomes[0].reported.isEmpty())
-            << outcomes[0].reported.join('\n').toStdString();
-        const QStringList history = screenRows(
-            gcnMain,
-            QStringLiteral(
-                "SELECT CountValue FROM tblWOServiceUsedHistory WHERE ServiceUsedID = %1")
-                .arg(posted));
-        if (outcomes[1].outcome == QLatin1String("recorded")) {
-            EXPECT_EQ(history.join(','), QLatin1String(c.historyWhenRecorded))
-                << "the posting lost what the other workstation recorded";
-        } else {
-            EXPECT_EQ(history, QStringList{"1500"});
-            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
-        }
     }
 }
 
@@ -1009,43 +1127,140 @@ TEST_F(PostingTest, WorkRecordedWhileAPostingHoldsItsLinesIsNeverLost)
 // a recording told saved and then lost, nor the part history and the stock at odds.
 TEST_F(PostingTest, APartQuantityRecordedDuringAPostingIsInTheHistoryAndTheStockOrTold)
 {
-    const char *steps[] = {"INSERT INTO tblWOServiceUsedHistory",
-                           "INSERT INTO tblWoPartHistory",
-                           "UPDATE tblPart",
-                           "DELETE FROM tblWoPartUsed"};
+    const QStringList steps{"INSERT INTO tblWOServiceUsedHistory",
+                            "INSERT INTO tblWoPartHistory",
+                            "UPDATE tblPart",
+                            "DELETE FROM tblWoPartUsed"};
     part("TRACK", "Filter", 10);
-    for (const char *step : steps) {
-        SCOPED_TRACE(step);
-        clearWork();
-        RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
-        const qint64 wo = workOrder();
-        const qint64 posted = line(wo, {});
-        partLine(posted, {"TRACK", 1});
-        const QList<Workstation> outcomes = postWhileAnotherWrites(
-            wo,
-            [&](const QString &held, const QString &until) {
-                holdBefore(QLatin1String(step), held, until);
+    qint64 wo = 0;
+    qint64 posted = 0;
+    race(
+        int(steps.size()),
+        [&](int) { std::tie(wo, posted) = workOrderUsingATrack(); },
+        heldBeforeEach(steps, [&] { return postedOrNot({wo}); }),
+        onceHeld([&] {
+            return storedOrPosted(WorkOrderRecording::UpdateWorkorderPart(
+                                      posted,
+                                      QStringLiteral("TRACK"),
+                                      WorkOrderRecording::PartColumn::QuantityUsed,
+                                      5.0),
+                                  wo);
+        }),
+        [&](const QList<Workstation> &outcomes, int) {
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+            const QString used = outcomes[1].outcome == QLatin1String("stored") ? "5" : "1";
+            EXPECT_TRUE(outcomes[1].outcome == QLatin1String("stored") ||
+                        outcomes[1].outcome == QLatin1String("posted there"))
+                << outcomes[1].outcome.toStdString();
+            EXPECT_EQ(screenRows(gcnMain, "SELECT QuantityUsed FROM tblWoPartHistory"),
+                      QStringList{used});
+            EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{10 - used.toInt()});
+        });
+}
+
+namespace {
+
+// The list of the work-order screen named `name`.
+DataGrid *listOf(const frmWorkorder &screen, const char *name)
+{
+    return screen.findChild<DataGrid *>(QLatin1String(name));
+}
+
+// What a list shows in the column `caption`, row by row.
+QStringList shownIn(const DataGrid *list, const char *caption)
+{
+    QStringList shown;
+    for (int r = 0; r < list->rowCount(); ++r)
+        shown << list->cellText(r, list->columnIndex(QLatin1String(caption)));
+    return shown;
+}
+
+// The user's click on the row of a list whose cell in the column `caption` shows `text`: on the
+// list's viewport, in that cell.
+void clickRow(DataGrid *list, const char *caption, const QString &text)
+{
+    const int row = int(shownIn(list, caption).indexOf(text));
+    ASSERT_GE(row, 0) << caption << " " << text.toStdString();
+    const QModelIndex cell = list->model()->index(row, list->columnIndex(QLatin1String(caption)));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(cell).center());
+}
+
+} // namespace
+
+// Remove Part answered Yes on a workstation whose screen shows the part line (Record Work or the
+// print tab) while another workstation posts its work order, held before another of its statements
+// each round: the removal either comes first, and the posting posts the line without that part,
+// or it finds the part line posted and says so in the words Remove Service uses, and the screen
+// reads its list again. Never is a part told removed from the job while the part history and the
+// stock say it was used.
+TEST_F(PostingTest, RemovePartOfALinePostedMeanwhileIsToldAndTheListReadAgain)
+{
+    const QStringList steps{"(l.Skip <> 0 OR l.Completed <> 0)",
+                            "FROM (((tblWoPartUsed AS p",
+                            "INSERT INTO tblWoPartHistory",
+                            "DELETE FROM tblWoPartUsed",
+                            "COMMIT"};
+    const struct
+    {
+        const char *name;
+        bool recordTab;
+        const char *lines; // the tab's lists: its lines, its part lines
+        const char *parts;
+        const char *remove; // its Remove Part button
+    } tabs[] = {
+        {"Record Work", true, "grdRecordService", "grdRecordPart", "cmdRecordRemovePart"},
+        {"the print tab", false, "grdPrintService", "grdPrintPart", "cmdPrintRemovePart"},
+    };
+    part("TRACK", "Filter", 10);
+    part("OTHER", "Seal", 10);
+    storeWorkOrderOptions({QDate(2026, 3, 1), QDate(2026, 3, 31), {}, {}, false});
+    for (const auto &tab : tabs) {
+        SCOPED_TRACE(tab.name);
+        qint64 wo = 0;
+        race(
+            int(steps.size()),
+            [&](int) {
+                qint64 posted = 0;
+                std::tie(wo, posted) = workOrderUsingATrack();
+                partLine(posted, {"OTHER", 2});
             },
-            [&] {
-                return storedOrPosted(WorkOrderRecording::UpdateWorkorderPart(
-                                          posted,
-                                          QStringLiteral("TRACK"),
-                                          WorkOrderRecording::PartColumn::QuantityUsed,
-                                          5.0),
-                                      wo);
+            heldBeforeEach(
+                steps, [&] { return postedOrNot({wo}); }, 500),
+            [&](const RaceRound &round) {
+                frmWorkorder screen;
+                screen.show();
+                if (tab.recordTab) {
+                    screen.ShowCompleteWorkorder(true, wo);
+                } else {
+                    screen.ShowPrintWorkorder(true);
+                    clickRow(listOf(screen, "grdPrintWO"), "WorkOrderNo", QString::number(wo));
+                }
+                clickRow(listOf(screen, tab.lines), "Service Name", QStringLiteral("Line of 0"));
+                clickRow(listOf(screen, tab.parts), "Part Number", QStringLiteral("OTHER"));
+                waitFor(round.held);
+                static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::Yes);
+                QTest::mouseClick(screen.findChild<QPushButton *>(QLatin1String(tab.remove)),
+                                  Qt::LeftButton);
+                QCoreApplication::processEvents(); // Record Work reads its list after the click
+                return shownIn(listOf(screen, tab.parts), "Part Number").join(QLatin1Char(','));
+            },
+            [&](const QList<Workstation> &outcomes, int) {
+                EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+                EXPECT_TRUE(outcomes[0].told.isEmpty())
+                    << outcomes[0].told.join('\n').toStdString();
+                const bool used =
+                    numbers("SELECT count(*) FROM tblWoPartHistory WHERE PartID = 'OTHER'") ==
+                    QList<qint64>{1};
+                QStringList told{WorkOrderScreen::kDeleteQuestion};
+                if (used)
+                    told << postedOnAnotherWorkstation(wo);
+                EXPECT_EQ(outcomes[1].told.join('\n').toStdString(), told.join('\n').toStdString());
+                EXPECT_FALSE(outcomes[1].outcome.contains(QLatin1String("OTHER")))
+                    << "the part list read again shows " << outcomes[1].outcome.toStdString();
+                EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID = 'OTHER'"),
+                          QList<qint64>{used ? 8 : 10});
+                expectNoRowWithoutItsParent();
             });
-        ASSERT_EQ(outcomes.size(), 2);
-        EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
-        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
-        EXPECT_TRUE(outcomes[0].reported.isEmpty())
-            << outcomes[0].reported.join('\n').toStdString();
-        const QString used = outcomes[1].outcome == QLatin1String("stored") ? "5" : "1";
-        EXPECT_TRUE(outcomes[1].outcome == QLatin1String("stored") ||
-                    outcomes[1].outcome == QLatin1String("posted there"))
-            << outcomes[1].outcome.toStdString();
-        EXPECT_EQ(screenRows(gcnMain, "SELECT QuantityUsed FROM tblWoPartHistory"),
-                  QStringList{used});
-        EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{10 - used.toInt()});
     }
 }
 
@@ -1057,16 +1272,16 @@ TEST_F(PostingTest, APartQuantityRecordedDuringAPostingIsInTheHistoryAndTheStock
 // under a work order that is gone, and a service that was not posted is generated again.
 TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
 {
-    const char *steps[] = {"FROM tblWorkorder WHERE WorkorderNo IN",
-                           "(l.Skip <> 0 OR l.Completed <> 0)",
-                           "FROM (((tblWoPartUsed AS p",
-                           "INSERT INTO tblWOServiceUsedHistory",
-                           "INSERT INTO tblWoPartHistory",
-                           "UPDATE tblPart",
-                           "DELETE FROM tblWoPartUsed",
-                           "DELETE FROM tblWoServiceUsed",
-                           "DELETE FROM tblWorkorder",
-                           "COMMIT"};
+    const QStringList steps{"FROM tblWorkorder WHERE WorkorderNo IN",
+                            "(l.Skip <> 0 OR l.Completed <> 0)",
+                            "FROM (((tblWoPartUsed AS p",
+                            "INSERT INTO tblWOServiceUsedHistory",
+                            "INSERT INTO tblWoPartHistory",
+                            "UPDATE tblPart",
+                            "DELETE FROM tblWoPartUsed",
+                            "DELETE FROM tblWoServiceUsed",
+                            "DELETE FROM tblWorkorder",
+                            "COMMIT"};
     const struct
     {
         const char *name;
@@ -1083,60 +1298,57 @@ TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
     attached(5, "D", "W", 10);
     RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET SeparateWo = '0', Inactive = 0");
     for (const auto &c : cases) {
-        for (const char *step : steps) {
-            SCOPED_TRACE(QStringLiteral("%1, held before %2").arg(c.name, step).toStdString());
-            clearWork();
-            RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
-            const qint64 wo = workOrder();
-            const qint64 posted = line(wo, {});
-            partLine(posted, {"TRACK", 1});
-            if (c.openLineKept)
-                line(wo, {.completed = 0});
-            const QList<Workstation> outcomes = postWhileAnotherWrites(
-                wo,
-                [&](const QString &held, const QString &until) {
-                    holdBefore(QLatin1String(step), held, until, 500);
-                },
-                [&] { return add(c.adds, wo, posted); });
-            ASSERT_EQ(outcomes.size(), 2);
-            EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
-            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
-            EXPECT_TRUE(outcomes[0].reported.isEmpty())
-                << outcomes[0].reported.join('\n').toStdString();
-            EXPECT_TRUE(outcomes[1].reported.isEmpty())
-                << outcomes[1].reported.join('\n').toStdString();
-            const bool stored = outcomes[1].outcome == QLatin1String("stored");
-            if (!stored) {
-                const QString told = outcomes[1].outcome + outcomes[1].told.join('\n');
-                EXPECT_TRUE(told.contains(postedOnAnotherWorkstation(wo))) << told.toStdString();
-            }
-            expectNoRowWithoutItsParent();
-            if (c.adds == Adds::Service) {
-                const qint64 onWork = numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
-                                              "ServiceUsedID = 5")
-                                          .value(0);
-                const qint64 inHistory = numbers("SELECT count(*) FROM tblWOServiceUsedHistory "
-                                                 "WHERE ServiceID = 105")
-                                             .value(0);
-                EXPECT_EQ(onWork + inHistory, stored ? 1 : 0);
+        SCOPED_TRACE(c.name);
+        qint64 wo = 0;
+        qint64 posted = 0;
+        race(
+            int(steps.size()),
+            [&](int) {
+                std::tie(wo, posted) = workOrderUsingATrack();
+                if (c.openLineKept)
+                    line(wo, {.completed = 0});
+            },
+            heldBeforeEach(
+                steps, [&] { return postedOrNot({wo}); }, 500),
+            onceHeld([&] { return add(c.adds, wo, posted); }),
+            [&](const QList<Workstation> &outcomes, int) {
+                EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+                const bool stored = outcomes[1].outcome == QLatin1String("stored");
                 if (!stored) {
-                    const auto made = WorkOrderGeneration::generateWorkorders({kUnit}, filter());
-                    ASSERT_TRUE(made.ok());
-                    EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
-                                      "ServiceUsedID = 5"),
-                              QList<qint64>{1})
-                        << "the service not posted is generated again";
+                    const QString told = outcomes[1].outcome + outcomes[1].told.join('\n');
+                    EXPECT_TRUE(told.contains(postedOnAnotherWorkstation(wo)))
+                        << told.toStdString();
                 }
-                continue;
-            }
-            const QString used = stored ? QStringLiteral("2") : QString();
-            EXPECT_EQ(screenRows(gcnMain,
-                                 "SELECT QuantityUsed FROM tblWoPartHistory WHERE PartID = 'OTHER'")
-                          .join(','),
-                      used);
-            EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID = 'OTHER'"),
-                      QList<qint64>{stored ? 8 : 10});
-        }
+                expectNoRowWithoutItsParent();
+                if (c.adds == Adds::Service) {
+                    const qint64 onWork = numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
+                                                  "ServiceUsedID = 5")
+                                              .value(0);
+                    const qint64 inHistory =
+                        numbers("SELECT count(*) FROM "
+                                "tblWOServiceUsedHistory WHERE ServiceID = 105")
+                            .value(0);
+                    EXPECT_EQ(onWork + inHistory, stored ? 1 : 0);
+                    if (!stored) {
+                        const auto made =
+                            WorkOrderGeneration::generateWorkorders({kUnit}, filter());
+                        ASSERT_TRUE(made.ok());
+                        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
+                                          "ServiceUsedID = 5"),
+                                  QList<qint64>{1})
+                            << "the service not posted is generated again";
+                    }
+                    return;
+                }
+                const QString used = stored ? QStringLiteral("2") : QString();
+                EXPECT_EQ(screenRows(gcnMain,
+                                     "SELECT QuantityUsed FROM tblWoPartHistory WHERE PartID = "
+                                     "'OTHER'")
+                              .join(','),
+                          used);
+                EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID = 'OTHER'"),
+                          QList<qint64>{stored ? 8 : 10});
+            });
     }
 }
 
@@ -1160,56 +1372,49 @@ TEST_F(PostingTest, APartOrServiceAddedDuringARemovalGoesWithItOrIsTold)
         {"Remove Service against Add Part", Removes::Line, Adds::Part},
         {"Remove Service against a return file's part line", Removes::Line, Adds::ReturnFilePart},
     };
-    const char *steps[] = {"DELETE FROM tblWoPartUsed",
-                           "DELETE FROM tblWoServiceUsed",
-                           "DELETE FROM tblWorkorder",
-                           "COMMIT"};
     part("OTHER", "Seal", 10);
     attached(5, "D", "W", 10);
     for (const auto &c : cases) {
-        for (const char *step : steps) {
-            if (c.removes == Removes::Line &&
-                QLatin1String(step).contains(QLatin1String("tblWorkorder")))
-                continue;
-            SCOPED_TRACE(QStringLiteral("%1, held before %2").arg(c.name, step).toStdString());
-            clearWork();
-            const qint64 wo = workOrder();
-            const qint64 removed = line(wo, {});
-            const qint64 kept = line(wo, {.completed = 0});
-            const qint64 under = c.removes == Removes::Line ? removed : kept;
-            const QList<Workstation> outcomes = whileAnotherWrites(
-                [&]() -> QString {
-                    const Status s = c.removes == Removes::WorkOrder
-                                         ? WorkOrderLists::deleteWorkOrder(wo)
-                                         : WorkOrderLines::DeleteServiceRecord(removed);
-                    return s ? QStringLiteral("removed") : s.error().description;
+        SCOPED_TRACE(c.name);
+        // Remove Service deletes no work order.
+        QStringList steps{"DELETE FROM tblWoPartUsed", "DELETE FROM tblWoServiceUsed"};
+        if (c.removes == Removes::WorkOrder)
+            steps << QStringLiteral("DELETE FROM tblWorkorder");
+        steps << QStringLiteral("COMMIT");
+        qint64 wo = 0;
+        qint64 removed = 0;
+        qint64 kept = 0;
+        race(
+            int(steps.size()),
+            [&](int) {
+                clearWork();
+                wo = workOrder();
+                removed = line(wo, {});
+                kept = line(wo, {.completed = 0});
+            },
+            heldBeforeEach(
+                steps,
+                [&] {
+                    return doneOrTold(c.removes == Removes::WorkOrder
+                                          ? WorkOrderLists::deleteWorkOrder(wo)
+                                          : WorkOrderLines::DeleteServiceRecord(removed),
+                                      "removed");
                 },
-                [&](const QString &held, const QString &until) {
-                    holdBefore(QLatin1String(step), held, until, 500);
-                },
-                [&] { return add(c.adds, wo, under); });
-            ASSERT_EQ(outcomes.size(), 2);
-            EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
-            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("removed"));
-            for (const Workstation &w : outcomes)
-                EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
-            if (outcomes[1].outcome != QLatin1String("stored")) {
-                const QString told = outcomes[1].outcome + outcomes[1].told.join('\n');
-                EXPECT_TRUE(told.contains("no longer exists")) << told.toStdString();
-            }
-            expectNoRowWithoutItsParent();
-            const qint64 left = c.removes == Removes::WorkOrder
-                                    ? numbers("SELECT count(*) FROM tblWoServiceUsed").value(0)
-                                    : numbers("SELECT count(*) FROM tblWoPartUsed").value(0);
-            EXPECT_EQ(left, 0) << "what was added went with what it was added under";
-        }
+                500),
+            onceHeld([&] { return add(c.adds, wo, c.removes == Removes::Line ? removed : kept); }),
+            [&](const QList<Workstation> &outcomes, int) {
+                EXPECT_EQ(outcomes[0].outcome, QStringLiteral("removed"));
+                if (outcomes[1].outcome != QLatin1String("stored")) {
+                    const QString told = outcomes[1].outcome + outcomes[1].told.join('\n');
+                    EXPECT_TRUE(told.contains("no longer exists")) << told.toStdString();
+                }
+                expectNoRowWithoutItsParent();
+                const qint64 left = c.removes == Removes::WorkOrder
+                                        ? numbers("SELECT count(*) FROM tblWoServiceUsed").value(0)
+                                        : numbers("SELECT count(*) FROM tblWoPartUsed").value(0);
+                EXPECT_EQ(left, 0) << "what was added went with what it was added under";
+            });
     }
-}
-
-// What a writer's status comes to in a test's outcome: `done`, or the words it was refused with.
-QString doneOrTold(const Status &s, const char *done)
-{
-    return s ? QLatin1String(done) : s.error().description;
 }
 
 // A writer of a line and Delete of the line's work order at one moment, round after round:
@@ -1247,41 +1452,41 @@ TEST_F(PostingTest, ALineWriterAndADeleteOfItsWorkOrderMeetAtTheWorkOrder)
     part("TRACK", "Filter", 10);
     for (const auto &w : writers) {
         for (const bool deleteHeld : {false, true}) {
-            for (int round = 1; round <= 20; ++round) {
-                SCOPED_TRACE(QStringLiteral("%1 against Delete, %2 held, round %3")
-                                 .arg(w.name, deleteHeld ? "Delete" : "the writer")
-                                 .arg(round)
-                                 .toStdString());
-                clearWork();
-                const qint64 wo = workOrder();
-                const qint64 written = line(wo, {.completed = 0});
-                partLine(written, {"TRACK", 1, 0});
-                partLine(line(wo, {}), {"TRACK", 2});
-                QTemporaryDir marks;
-                const QString held = marks.filePath("held");
-                const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-                    if ((n == 1) == deleteHeld)
-                        holdUntilAnotherWaits(
-                            QLatin1String(n == 0 ? w.afterTake : "DELETE FROM tblWoPartUsed"),
-                            1,
-                            held);
+            SCOPED_TRACE(QStringLiteral("%1 against Delete, %2 held")
+                             .arg(w.name, deleteHeld ? "Delete" : "the writer")
+                             .toStdString());
+            qint64 wo = 0;
+            qint64 written = 0;
+            const auto writes = [&] {
+                return doneOrTold(w.write(written), "written");
+            };
+            const auto deletes = [&] {
+                return doneOrTold(WorkOrderLists::deleteWorkOrder(wo), "deleted");
+            };
+            race(
+                20,
+                [&](int) {
+                    clearWork();
+                    wo = workOrder();
+                    written = line(wo, {.completed = 0});
+                    partLine(written, {"TRACK", 1, 0});
+                    partLine(line(wo, {}), {"TRACK", 2});
+                },
+                deleteHeld ? onceHeld(writes) : heldUntilAnotherWaits(w.afterTake, 1, writes),
+                deleteHeld ? heldUntilAnotherWaits("DELETE FROM tblWoPartUsed", 1, deletes)
+                           : onceHeld(deletes),
+                [&](const QList<Workstation> &outcomes, int) {
+                    EXPECT_EQ(outcomes[1].outcome, QStringLiteral("deleted"));
+                    if (deleteHeld)
+                        EXPECT_TRUE(outcomes[0].outcome.contains(QLatin1String("no longer exists")))
+                            << outcomes[0].outcome.toStdString();
                     else
-                        waitFor(held);
-                    return n == 0 ? doneOrTold(w.write(written), "written")
-                                  : doneOrTold(WorkOrderLists::deleteWorkOrder(wo), "deleted");
+                        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("written"));
+                    expectNothingToldOrReported(outcomes);
+                    expectNoRowWithoutItsParent();
+                    EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0})
+                        << "the work order went with everything under it";
                 });
-                ASSERT_EQ(outcomes.size(), 2);
-                EXPECT_EQ(outcomes[1].outcome, QStringLiteral("deleted"));
-                if (deleteHeld)
-                    EXPECT_TRUE(outcomes[0].outcome.contains(QLatin1String("no longer exists")))
-                        << outcomes[0].outcome.toStdString();
-                else
-                    EXPECT_EQ(outcomes[0].outcome, QStringLiteral("written"));
-                expectNothingToldOrReported(outcomes);
-                expectNoRowWithoutItsParent();
-                EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0})
-                    << "the work order went with everything under it";
-            }
         }
     }
 }
@@ -1296,38 +1501,37 @@ TEST_F(PostingTest, ALineWriterAndADeleteOfItsWorkOrderMeetAtTheWorkOrder)
 TEST_F(PostingTest, SkipAllAndAPostingOfItsLinesMeetAtTheWorkOrder)
 {
     part("TRACK", "Filter", 10);
-    for (int round = 1; round <= 20; ++round) {
-        SCOPED_TRACE(round);
-        clearWork();
-        RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
-        const qint64 wo = workOrder();
-        const qint64 done = line(wo, {});
-        partLine(done, {"TRACK", 1});
-        const qint64 open = line(wo, {.completed = 0});
-        QTemporaryDir marks;
-        const QString held = marks.filePath("held");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 1) {
-                waitFor(held);
-                return postedOrNot({wo});
-            }
-            holdUntilAnotherWaits(QStringLiteral("UPDATE tblWoPartUsed"), 1, held);
-            return doneOrTold(WorkOrderRecording::skipAllLines(wo, QStringLiteral("Fleet's off")),
-                              "skipped");
+    qint64 wo = 0;
+    qint64 done = 0;
+    qint64 open = 0;
+    race(
+        20,
+        [&](int) {
+            std::tie(wo, done) = workOrderUsingATrack();
+            open = line(wo, {.completed = 0});
+        },
+        heldUntilAnotherWaits("UPDATE tblWoPartUsed",
+                              1,
+                              [&] {
+                                  return doneOrTold(WorkOrderRecording::skipAllLines(
+                                                        wo, QStringLiteral("Fleet's off")),
+                                                    "skipped");
+                              }),
+        onceHeld([&] { return postedOrNot({wo}); }),
+        [&](const QList<Workstation> &outcomes, int) {
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("skipped"));
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
+            expectNothingToldOrReported(outcomes);
+            EXPECT_EQ(
+                screenRows(gcnMain,
+                           "SELECT ServiceUsedID, Skip FROM tblWOServiceUsedHistory ORDER BY "
+                           "ServiceUsedID"),
+                QStringList({QStringLiteral("%1|1").arg(done), QStringLiteral("%1|1").arg(open)}))
+                << "both lines posted skipped";
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed"), QList<qint64>{0});
+            EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{10})
+                << "a skipped line uses no part";
         });
-        ASSERT_EQ(outcomes.size(), 2);
-        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("skipped"));
-        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
-        expectNothingToldOrReported(outcomes);
-        EXPECT_EQ(screenRows(gcnMain,
-                             "SELECT ServiceUsedID, Skip FROM tblWOServiceUsedHistory ORDER BY "
-                             "ServiceUsedID"),
-                  QStringList({QStringLiteral("%1|1").arg(done), QStringLiteral("%1|1").arg(open)}))
-            << "both lines posted skipped";
-        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed"), QList<qint64>{0});
-        EXPECT_EQ(numbers("SELECT Quantity FROM tblPart"), QList<qint64>{10})
-            << "a skipped line uses no part";
-    }
 }
 
 // The Complete tick of a work order and the job-number carry of its lines' library service at one
@@ -1352,43 +1556,39 @@ TEST_F(PostingTest, TheCompleteTickAndAWriterOfItsLinesInKeyOrderNeverDeadlock)
                          "CREATE TRIGGER slow_line BEFORE UPDATE ON tblWoServiceUsed FOR EACH ROW "
                          "EXECUTE FUNCTION slow_line_fn()");
     }
-    for (int round = 1; round <= 20; ++round) {
-        SCOPED_TRACE(round);
-        clearWork();
-        const qint64 wo = workOrder(QDate());
-        for (const qint64 key : {kHigher, kLower})
-            RecordTest::exec(gcnMain,
-                             "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, "
-                             "EquipmentID, ServiceID, Completed, Skip) VALUES (?, ?, ?, 7, 0, 0)",
-                             {key, wo, kUnit});
-        QTemporaryDir marks;
-        const QString ticking = marks.filePath("ticking");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 0) {
-                Sql::setStatementFault([&](const QString &sql, const QVariantList &) {
-                    if (sql.startsWith(QLatin1String("UPDATE tblWoServiceUsed")))
-                        touch(ticking);
-                    return std::optional<SqlError>();
-                });
-                return doneOrTold(WorkOrderRecording::UpdateWorkorder(wo, kCompleted), "ticked");
-            }
-            waitFor(ticking);
-            if (testsOnServer())
-                waitForAnotherSession(QStringLiteral("wait_event = 'PgSleep'"));
-            clsServicesManager services;
-            return services.UpdateJobNoForAllService(7, 9) ? QStringLiteral("numbered")
-                                                           : QStringLiteral("not numbered");
+    qint64 wo = 0;
+    race(
+        20,
+        [&](int) {
+            clearWork();
+            wo = workOrder(QDate());
+            for (const qint64 key : {kHigher, kLower})
+                RecordTest::exec(gcnMain,
+                                 "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, "
+                                 "EquipmentID, ServiceID, Completed, Skip) VALUES (?, ?, ?, 7, 0, "
+                                 "0)",
+                                 {key, wo, kUnit});
+        },
+        heldInItsChange("UPDATE tblWoServiceUsed",
+                        [&] {
+                            return doneOrTold(WorkOrderRecording::UpdateWorkorder(wo, kCompleted),
+                                              "ticked");
+                        }),
+        onceTheChangeIsHeld([] {
+            return clsServicesManager().UpdateJobNoForAllService(7, 9)
+                       ? QStringLiteral("numbered")
+                       : QStringLiteral("not numbered");
+        }),
+        [&](const QList<Workstation> &outcomes, int) {
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("ticked"));
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("numbered"));
+            expectNothingToldOrReported(outcomes);
+            EXPECT_EQ(screenRows(gcnMain,
+                                 "SELECT NServiceUsedID, Completed, JobNo FROM tblWoServiceUsed "
+                                 "ORDER BY NServiceUsedID"),
+                      QStringList({QStringLiteral("%1|1|9").arg(kLower),
+                                   QStringLiteral("%1|1|9").arg(kHigher)}));
         });
-        ASSERT_EQ(outcomes.size(), 2);
-        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("ticked"));
-        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("numbered"));
-        expectNothingToldOrReported(outcomes);
-        EXPECT_EQ(screenRows(gcnMain,
-                             "SELECT NServiceUsedID, Completed, JobNo FROM tblWoServiceUsed ORDER "
-                             "BY NServiceUsedID"),
-                  QStringList({QStringLiteral("%1|1|9").arg(kLower),
-                               QStringLiteral("%1|1|9").arg(kHigher)}));
-    }
 }
 
 // The printed mark of work orders and a posting of the same work orders at one moment, round after
@@ -1412,41 +1612,35 @@ TEST_F(PostingTest, ThePrintedMarkAndAPostingOfItsWorkOrdersNeverDeadlock)
                          "CREATE TRIGGER slow_mark BEFORE UPDATE ON tblWorkorder FOR EACH ROW "
                          "EXECUTE FUNCTION slow_mark_fn()");
     }
-    for (int round = 1; round <= 20; ++round) {
-        SCOPED_TRACE(round);
-        clearWork();
-        for (const qint64 key : {kHigher, kLower}) {
-            RecordTest::exec(gcnMain,
-                             "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, WoDate, "
-                             "Complete, CompletedDate, Printed) VALUES (?, ?, '2026-03-01', 1, ?, "
-                             "0)",
-                             {key, kUnit, kCompleted});
-            line(key, {});
-        }
-        QTemporaryDir marks;
-        const QString marking = marks.filePath("marking");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 0) {
-                Sql::setStatementFault([&](const QString &sql, const QVariantList &) {
-                    if (sql.startsWith(QLatin1String("UPDATE tblWorkorder")))
-                        touch(marking);
-                    return std::optional<SqlError>();
-                });
-                return doneOrTold(WorkOrderLines::UpdatePrintColInWorkOrder({kLower, kHigher}),
-                                  "marked");
+    race(
+        20,
+        [&](int) {
+            clearWork();
+            for (const qint64 key : {kHigher, kLower}) {
+                RecordTest::exec(gcnMain,
+                                 "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, WoDate, "
+                                 "Complete, CompletedDate, Printed) VALUES (?, ?, '2026-03-01', "
+                                 "1, ?, 0)",
+                                 {key, kUnit, kCompleted});
+                line(key, {});
             }
-            waitFor(marking);
-            if (testsOnServer())
-                waitForAnotherSession(QStringLiteral("wait_event = 'PgSleep'"));
+        },
+        heldInItsChange("UPDATE tblWorkorder",
+                        [] {
+                            return doneOrTold(
+                                WorkOrderLines::UpdatePrintColInWorkOrder({kLower, kHigher}),
+                                "marked");
+                        }),
+        onceTheChangeIsHeld([] {
             return postedOrNot({kLower, kHigher});
+        }),
+        [&](const QList<Workstation> &outcomes, int) {
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("marked"));
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
+            expectNothingToldOrReported(outcomes);
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{2});
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0});
         });
-        ASSERT_EQ(outcomes.size(), 2);
-        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("marked"));
-        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
-        expectNothingToldOrReported(outcomes);
-        EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{2});
-        EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0});
-    }
 }
 
 // What a change of open work sends (each statement a round trip to the server), its transaction's
@@ -1564,27 +1758,27 @@ TEST_F(PostingTest, AGenerationAndAnotherWriterOfItsUnitsNeverDeadlock)
          }},
     };
     for (const auto &w : writers) {
-        for (int round = 1; round <= 20; ++round) {
-            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(w.name).arg(round).toStdString());
-            clearWork();
-            RecordTest::exec(gcnMain, "UPDATE tblEquipment SET RowVersion = 0");
-            QTemporaryDir marks;
-            const QString held = marks.filePath("held");
-            const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-                if (n == 1) {
-                    holdUntilAnotherWaits(QStringLiteral("UPDATE tblEquipment"), 2, held);
-                    return w.write(round);
-                }
-                waitFor(held);
+        SCOPED_TRACE(w.name);
+        race(
+            20,
+            [&](int) {
+                clearWork();
+                RecordTest::exec(gcnMain, "UPDATE tblEquipment SET RowVersion = 0");
+            },
+            [&](const RaceRound &round) {
+                holdUntilAnotherWaits(QStringLiteral("UPDATE tblEquipment"), 2, round.held);
+                return w.write(round.number);
+            },
+            onceHeld([&] {
                 const auto made = WorkOrderGeneration::generateWorkorders(units, filter());
                 return made ? QStringLiteral("%1 generated").arg(made.value().created.size())
                             : made.error().description;
+            }),
+            [&](const QList<Workstation> &outcomes, int) {
+                EXPECT_EQ(outcomes[0].outcome, QStringLiteral("stored"));
+                EXPECT_EQ(outcomes[1].outcome, QStringLiteral("3 generated"));
+                expectNothingToldOrReported(outcomes);
             });
-            ASSERT_EQ(outcomes.size(), 2);
-            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("3 generated"));
-            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("stored"));
-            expectNothingToldOrReported(outcomes);
-        }
     }
 }
 
@@ -1599,55 +1793,60 @@ TEST_F(PostingTest, ABatchOfReadingsAndAReturnFilesReadingsNeverDeadlock)
     const QList<qint64> units{2001, 2002, 2003};
     for (const qint64 u : units)
         unit(u, QStringLiteral("U-%1").arg(u));
-    for (int round = 1; round <= 20; ++round) {
-        SCOPED_TRACE(round);
-        RecordTest::exec(gcnMain, "DELETE FROM tblServiceUsed");
-        RecordTest::exec(gcnMain, "DELETE FROM tblEquipmentCount");
-        // Two undated meter services a unit, due by their kilometres, the first unit's first.
-        for (const qint64 u : units) {
-            for (int n = 0; n < 2; ++n)
+    race(
+        20,
+        [&](int) {
+            RecordTest::exec(gcnMain, "DELETE FROM tblServiceUsed");
+            RecordTest::exec(gcnMain, "DELETE FROM tblEquipmentCount");
+            // Two undated meter services a unit, due by their kilometres, the first unit's first.
+            for (const qint64 u : units) {
+                for (int n = 0; n < 2; ++n)
+                    RecordTest::exec(gcnMain,
+                                     "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, "
+                                     "Name, Period, EInterval, RenewalOn, NextScheduledCount) "
+                                     "VALUES (?, ?, 'Greasing', 'K', 250, 'W', 1400)",
+                                     {10 * u + n, u});
                 RecordTest::exec(gcnMain,
-                                 "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, Name, "
-                                 "Period, EInterval, RenewalOn, NextScheduledCount) VALUES (?, ?, "
-                                 "'Greasing', 'K', 250, 'W', 1400)",
-                                 {10 * u + n, u});
-            RecordTest::exec(gcnMain,
-                             "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, CountType, "
-                             "CountValue) VALUES (?, '2026-03-10', 'Kilometers', 1500)",
-                             {u});
-        }
-        QTemporaryDir marks;
-        const QString held = marks.filePath("held");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 0) {
-                holdUntilAnotherWaits(QStringLiteral("UPDATE tblServiceUsed"), 2, held);
-                QList<BatchReading> batch;
-                for (auto u = units.crbegin(); u != units.crend(); ++u)
-                    batch.append({qint32(*u), QStringLiteral("Hours"), 500});
-                const Result<QList<int>> stored = storeBatchReadings(batch, QDate(2026, 3, 14));
-                return stored ? QStringLiteral("stored") : stored.error().description;
+                                 "INSERT INTO tblEquipmentCount (EquipmentID, ChangeDate, "
+                                 "CountType, CountValue) VALUES (?, '2026-03-10', 'Kilometers', "
+                                 "1500)",
+                                 {u});
             }
-            waitFor(held);
+        },
+        heldUntilAnotherWaits("UPDATE tblServiceUsed",
+                              2,
+                              [&] {
+                                  QList<BatchReading> batch;
+                                  for (auto u = units.crbegin(); u != units.crend(); ++u)
+                                      batch.append({qint32(*u), QStringLiteral("Hours"), 500});
+                                  const Result<QList<int>> stored =
+                                      storeBatchReadings(batch, QDate(2026, 3, 14));
+                                  return stored ? QStringLiteral("stored")
+                                                : stored.error().description;
+                              }),
+        [&](const RaceRound &round) {
+            waitFor(round.held);
             QList<std::pair<QString, QStringList>> records;
             for (const qint64 u : units)
                 records.append({QStringLiteral("CountReading"),
                                 {QString::number(u),
                                  QStringLiteral("3/15/2026"),
                                  QStringLiteral("Hours"),
-                                 QString::number(600 + round)}});
-            putReturnFile(records, QStringLiteral("Count%1.xml").arg(round));
+                                 QString::number(600 + round.number)}});
+            putReturnFile(records, QStringLiteral("Count%1.xml").arg(round.number));
             return HandheldImport::Importdata() ? QStringLiteral("stored")
                                                 : QStringLiteral("not imported");
+        },
+        [&](const QList<Workstation> &outcomes, int) {
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("stored"));
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("stored"));
+            expectNothingToldOrReported(outcomes);
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblEquipmentCount WHERE CountType = 'Hours'"),
+                      QList<qint64>{6});
+            EXPECT_EQ(
+                numbers("SELECT count(*) FROM tblServiceUsed WHERE NextScheduledDate IS NULL"),
+                QList<qint64>{0});
         });
-        ASSERT_EQ(outcomes.size(), 2);
-        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("stored"));
-        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("stored"));
-        expectNothingToldOrReported(outcomes);
-        EXPECT_EQ(numbers("SELECT count(*) FROM tblEquipmentCount WHERE CountType = 'Hours'"),
-                  QList<qint64>{6});
-        EXPECT_EQ(numbers("SELECT count(*) FROM tblServiceUsed WHERE NextScheduledDate IS NULL"),
-                  QList<qint64>{0});
-    }
 }
 
 // A unit deleted while a return file stores a reading of it (which dates the unit's meter
@@ -1659,53 +1858,51 @@ TEST_F(PostingTest, ABatchOfReadingsAndAReturnFilesReadingsNeverDeadlock)
 TEST_F(PostingTest, AUnitDeletedWhileAReturnFileChangesItNeverDeadlocks)
 {
     constexpr qint64 kGone = 2001;
-    for (int round = 1; round <= 20; ++round) {
-        SCOPED_TRACE(round);
-        unit(kGone, QStringLiteral("U-%1").arg(kGone), crewKey(1));
-        for (int n = 0; n < 2; ++n)
-            RecordTest::exec(gcnMain,
-                             "INSERT INTO tblServiceUsed (EquipmentID, Name, Period, EInterval, "
-                             "RenewalOn, NextScheduledCount) VALUES (?, 'Greasing', 'K', 250, "
-                             "'W', 1400)",
-                             {kGone});
-        QTemporaryDir marks;
-        const QString held = marks.filePath("held");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 0) {
-                holdUntilAnotherWaits(
-                    QStringLiteral("DELETE FROM tblEquipmentDepreciation"), 1, held);
-                clsEquipment_Manager units;
-                return units.DeleteRecord(qint32(kGone)) ? QStringLiteral("deleted")
-                                                         : QStringLiteral("not deleted");
-            }
-            waitFor(held);
+    race(
+        20,
+        [&](int) {
+            unit(kGone, QStringLiteral("U-%1").arg(kGone), crewKey(1));
+            for (int n = 0; n < 2; ++n)
+                RecordTest::exec(gcnMain,
+                                 "INSERT INTO tblServiceUsed (EquipmentID, Name, Period, "
+                                 "EInterval, RenewalOn, NextScheduledCount) VALUES (?, "
+                                 "'Greasing', 'K', 250, 'W', 1400)",
+                                 {kGone});
+        },
+        heldUntilAnotherWaits("DELETE FROM tblEquipmentDepreciation",
+                              1,
+                              [] {
+                                  return clsEquipment_Manager().DeleteRecord(qint32(kGone))
+                                             ? QStringLiteral("deleted")
+                                             : QStringLiteral("not deleted");
+                              }),
+        [](const RaceRound &round) {
+            waitFor(round.held);
             putReturnFile({{QStringLiteral("CountReading"),
                             {QString::number(kGone),
                              QStringLiteral("3/15/2026"),
                              QStringLiteral("Hours"),
-                             QString::number(600 + round)}}},
-                          QStringLiteral("Count%1.xml").arg(round));
-            putReturnFile({crewRecord(kGone, crewKey(2), QStringLiteral("Round %1").arg(round))},
-                          QStringLiteral("Sy%1.xml").arg(round));
+                             QString::number(600 + round.number)}}},
+                          QStringLiteral("Count%1.xml").arg(round.number));
+            putReturnFile(
+                {crewRecord(kGone, crewKey(2), QStringLiteral("Round %1").arg(round.number))},
+                QStringLiteral("Sy%1.xml").arg(round.number));
             // Told the unit is gone, the file is offered to be set aside: it stays.
             static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::No);
             return HandheldImport::Importdata() ? QStringLiteral("imported")
                                                 : QStringLiteral("not imported");
+        },
+        [&](const QList<Workstation> &outcomes, int) {
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("deleted"));
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("not imported"));
+            for (const Workstation &w : outcomes)
+                EXPECT_TRUE(w.told.filter("Another workstation").isEmpty())
+                    << w.told.join('\n').toStdString();
+            EXPECT_FALSE(outcomes[1].told.isEmpty()) << "the import tells why it imported nothing";
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblServiceUsed"), QList<qint64>{0});
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblEquipmentCount"), QList<qint64>{0});
+            QDir(HandheldImport::importFolder()).removeRecursively();
         });
-        ASSERT_EQ(outcomes.size(), 2);
-        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("deleted"));
-        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("not imported"));
-        for (const Workstation &w : outcomes) {
-            EXPECT_FALSE(w.failed);
-            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
-            EXPECT_TRUE(w.told.filter("Another workstation").isEmpty())
-                << w.told.join('\n').toStdString();
-        }
-        EXPECT_FALSE(outcomes[1].told.isEmpty()) << "the import tells why it imported nothing";
-        EXPECT_EQ(numbers("SELECT count(*) FROM tblServiceUsed"), QList<qint64>{0});
-        EXPECT_EQ(numbers("SELECT count(*) FROM tblEquipmentCount"), QList<qint64>{0});
-        QDir(HandheldImport::importFolder()).removeRecursively();
-    }
 }
 
 // A return file's meter reading and a posting at one moment: the reading dates the unit's meter
@@ -1787,29 +1984,6 @@ void holdChangeUntilAnotherWaits(const char *table, const QString &condition)
                          .arg(QLatin1String(table)));
 }
 
-// Once held before a statement whose text starts with `step`: makes the file `held`.
-void touchBefore(const QString &step, const QString &held)
-{
-    auto once = std::make_shared<bool>(false);
-    Sql::setStatementFault(
-        [=](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
-            if (!*once && sql.startsWith(step)) {
-                *once = true;
-                touch(held);
-            }
-            return std::nullopt;
-        });
-}
-
-// The other workstation, once `held` exists: on the server, once the change held by
-// holdChangeUntilAnotherWaits waits in the middle of its rows.
-void waitForTheHeldChange(const QString &held)
-{
-    waitFor(held);
-    if (testsOnServer())
-        waitForAnotherSession(QStringLiteral("wait_event = 'PgSleep'"));
-}
-
 // The employee's save on the employee screen with `value` typed into `field`, the question
 // whether to recompute the labour estimates answered Yes: "stored" or "not stored".
 QString saveEmployee(const QString &number, const char *field, const QString &value)
@@ -1864,52 +2038,48 @@ TEST_F(PostingTest, AReturnFilesReadingAndAPostingOfHundredsOfLinesNeverDeadlock
                                         .arg(kServices / 2)
                                         .arg(kServices / 2 + kApart - 1));
     }
-    for (int round = 1; round <= 20; ++round) {
-        SCOPED_TRACE(round);
-        clearWork();
-        QList<qint64> list;
-        for (int w = 0; w < kWorkOrders; ++w) {
-            list << workOrder();
-            for (int l = 0; l < kLinesEach; ++l)
-                line(list.last(),
-                     {.service = (w * kLinesEach + l) * kApart + round,
-                      .period = "K",
-                      .count = 1500});
-        }
-        QTemporaryDir marks;
-        const QString held = marks.filePath("held");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 0) {
-                touchBefore(QStringLiteral("UPDATE tblServiceUsed"), held);
-                return postedOrNot(list);
+    QList<qint64> list;
+    race(
+        20,
+        [&](int round) {
+            clearWork();
+            list.clear();
+            for (int w = 0; w < kWorkOrders; ++w) {
+                list << workOrder();
+                for (int l = 0; l < kLinesEach; ++l)
+                    line(list.last(),
+                         {.service = (w * kLinesEach + l) * kApart + round,
+                          .period = "K",
+                          .count = 1500});
             }
-            waitForTheHeldChange(held);
+        },
+        heldInItsChange("UPDATE tblServiceUsed", [&] { return postedOrNot(list); }),
+        [](const RaceRound &round) {
+            waitForTheHeldChange(round.held);
             putReturnFile({{QStringLiteral("CountReading"),
                             {QString::number(kUnit),
                              QStringLiteral("3/14/2026"),
                              QStringLiteral("Hours"),
-                             QString::number(500 + round)}}},
+                             QString::number(500 + round.number)}}},
                           QStringLiteral("Count1.xml"));
             return HandheldImport::Importdata() ? QStringLiteral("imported")
                                                 : QStringLiteral("not imported");
+        },
+        [&](const QList<Workstation> &outcomes, int round) {
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("imported"));
+            for (const Workstation &w : outcomes)
+                EXPECT_TRUE(w.told.filter("Another workstation").isEmpty())
+                    << w.told.join('\n').toStdString();
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"),
+                      QList<qint64>{kWorkOrders * kLinesEach});
+            EXPECT_EQ(
+                numbers("SELECT count(*) FROM tblServiceUsed WHERE NextScheduledCount = 1750"),
+                QList<qint64>{kWorkOrders * kLinesEach * round});
+            EXPECT_EQ(numbers("SELECT CountValue FROM tblEquipmentCount WHERE CountType = 'Hours' "
+                              "ORDER BY CountValue DESC LIMIT 1"),
+                      QList<qint64>{500 + round});
         });
-        ASSERT_EQ(outcomes.size(), 2);
-        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
-        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("imported"));
-        for (const Workstation &w : outcomes) {
-            EXPECT_FALSE(w.failed);
-            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
-            EXPECT_TRUE(w.told.filter("Another workstation").isEmpty())
-                << w.told.join('\n').toStdString();
-        }
-        EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"),
-                  QList<qint64>{kWorkOrders * kLinesEach});
-        EXPECT_EQ(numbers("SELECT count(*) FROM tblServiceUsed WHERE NextScheduledCount = 1750"),
-                  QList<qint64>{kWorkOrders * kLinesEach * round});
-        EXPECT_EQ(numbers("SELECT CountValue FROM tblEquipmentCount WHERE CountType = 'Hours' "
-                          "ORDER BY CountValue DESC LIMIT 1"),
-                  QList<qint64>{500 + round});
-    }
 }
 
 // A change of every line and service of a library service or of a crew and a posting of two of
@@ -1928,90 +2098,89 @@ TEST_F(PostingTest, AJobNumberCarryOrALabourRepricingAndAPostingOfItsLinesNeverD
     RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET CrewID = ?", {crewKey(1)});
     if (testsOnServer())
         holdChangeUntilAnotherWaits("tblWoServiceUsed", QStringLiteral("OLD.Note = 'held'"));
-    const auto heldInItsLines = [](const QString &held) {
-        touchBefore(QStringLiteral("UPDATE tblWoServiceUsed"), held);
-    };
     const struct
     {
         const char *name;
-        std::function<void(const QString &held)> hold;
         bool lineHeld;      // on the server, the change of the later work order's line is held
         int laterLinesCrew; // the crew number of the later work order's line
-        std::function<QString()> write;
+        RaceWriter write;
         const char *posted; // what the history shows of the change, work order by work order
         QList<qint64> values;
     } writers[] = {
         {"the job-number carry",
-         heldInItsLines,
          true,
          1,
-         [] {
-             TransactionScope scope;
-             const bool carried = scope.started() &&
-                                  clsServicesManager().UpdateJobNoForAllService(101, 77) &&
-                                  scope.commit();
-             return carried ? QStringLiteral("stored") : QStringLiteral("not stored");
-         },
+         heldInItsChange("UPDATE tblWoServiceUsed",
+                         [] {
+                             TransactionScope scope;
+                             const bool carried =
+                                 scope.started() &&
+                                 clsServicesManager().UpdateJobNoForAllService(101, 77) &&
+                                 scope.commit();
+                             return carried ? QStringLiteral("stored")
+                                            : QStringLiteral("not stored");
+                         }),
          "jobNo",
          {77, 77}},
         {"labour repricing of the crew of an employee whose labour cost changed",
-         heldInItsLines,
          true,
          1,
-         [] { return saveEmployee(QStringLiteral("E1"), "txtLaborCost", QStringLiteral("20.00")); },
+         heldInItsChange("UPDATE tblWoServiceUsed",
+                         [] {
+                             return saveEmployee(
+                                 QStringLiteral("E1"), "txtLaborCost", QStringLiteral("20.00"));
+                         }),
          "CostEstimate",
          {30, 30}},
         {"labour repricing of the crews an employee joined and left",
-         [](const QString &held) {
-             holdUntilAnotherWaits(QStringLiteral("UPDATE tblServiceUsed"), 1, held);
-         },
          false,
          2,
-         [] {
-             return saveEmployee(
-                 QStringLiteral("E1"), "cboCrew", QString::number(WorkOrderTest::crewKey(2)));
-         },
+         heldUntilAnotherWaits("UPDATE tblServiceUsed",
+                               1,
+                               [] {
+                                   return saveEmployee(QStringLiteral("E1"),
+                                                       "cboCrew",
+                                                       QString::number(WorkOrderTest::crewKey(2)));
+                               }),
          "CostEstimate",
          {0, 15}},
     };
     for (const auto &w : writers) {
-        for (int round = 1; round <= 20; ++round) {
-            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(w.name).arg(round).toStdString());
-            clearWork();
-            RecordTest::exec(gcnMain, "DELETE FROM tblEmployee");
-            RecordTest::exec(gcnMain,
-                             "INSERT INTO tblEmployee (EmployeeID, FirstName, Crew, LaborCost, "
-                             "Inactive, IncludeWoList) VALUES ('E1', 'Al', ?, 10, '0', '1')",
-                             {crewKey(1)});
-            const qint64 earlier = workOrder();
-            const qint64 later = workOrder();
-            line(later,
-                 {.service = 1,
-                  .crew = crewKey(w.laterLinesCrew),
-                  .note = w.lineHeld ? QStringLiteral("held") : QString()});
-            line(earlier, {.service = 1});
-            QTemporaryDir marks;
-            const QString held = marks.filePath("held");
-            const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-                if (n == 0) {
-                    w.hold(held);
-                    return w.write();
-                }
-                if (w.lineHeld)
-                    waitForTheHeldChange(held);
-                else
-                    waitFor(held);
-                return postedOrNot({earlier, later});
+        SCOPED_TRACE(w.name);
+        qint64 earlier = 0;
+        qint64 later = 0;
+        const auto posts = [&] {
+            return postedOrNot({earlier, later});
+        };
+        race(
+            20,
+            [&](int) {
+                clearWork();
+                RecordTest::exec(gcnMain, "DELETE FROM tblEmployee");
+                RecordTest::exec(gcnMain,
+                                 "INSERT INTO tblEmployee (EmployeeID, FirstName, Crew, "
+                                 "LaborCost, Inactive, IncludeWoList) VALUES ('E1', 'Al', ?, 10, "
+                                 "'0', '1')",
+                                 {crewKey(1)});
+                earlier = workOrder();
+                later = workOrder();
+                line(later,
+                     {.service = 1,
+                      .crew = crewKey(w.laterLinesCrew),
+                      .note = w.lineHeld ? QStringLiteral("held") : QString()});
+                line(earlier, {.service = 1});
+            },
+            w.write,
+            w.lineHeld ? onceTheChangeIsHeld(posts) : onceHeld(posts),
+            [&](const QList<Workstation> &outcomes, int) {
+                EXPECT_EQ(outcomes[0].outcome, QStringLiteral("stored"));
+                EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
+                expectNothingToldOrReported(outcomes);
+                EXPECT_EQ(numbers(QStringLiteral("SELECT %1 FROM tblWOServiceUsedHistory ORDER BY "
+                                                 "WorkorderNo")
+                                      .arg(QLatin1String(w.posted))),
+                          w.values);
             });
-            ASSERT_EQ(outcomes.size(), 2);
-            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("stored"));
-            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
-            expectNothingToldOrReported(outcomes);
-            EXPECT_EQ(numbers(QStringLiteral("SELECT %1 FROM tblWOServiceUsedHistory ORDER BY "
-                                             "WorkorderNo")
-                                  .arg(QLatin1String(w.posted))),
-                      w.values);
-        }
     }
 }
 
@@ -2023,19 +2192,23 @@ TEST_F(PostingTest, ACompletedDateSetDuringAPostingWaitsAndIsTold)
 {
     const qint64 wo = workOrder();
     line(wo, {});
-    const QList<Workstation> outcomes = postWhileAnotherWrites(
-        wo,
-        [](const QString &held, const QString &until) { holdAtLinesRead(true, held, until); },
-        [&] {
+    race(
+        1,
+        [](int) {},
+        [&](const RaceRound &round) {
+            holdAtLinesRead(true, round.held, round.written);
+            return postedOrNot({wo});
+        },
+        onceHeld([&] {
             return storedOrPosted(
                 WorkOrderRecording::UpdateWorkorder(wo, QDate(2026, 3, 13), false), wo);
+        }),
+        [&](const QList<Workstation> &outcomes, int) {
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+            EXPECT_TRUE(outcomes[0].told.isEmpty()) << outcomes[0].told.join('\n').toStdString();
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted there"));
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{1});
         });
-    ASSERT_EQ(outcomes.size(), 2);
-    EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
-    EXPECT_TRUE(outcomes[0].told.isEmpty()) << outcomes[0].told.join('\n').toStdString();
-    EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
-    EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted there"));
-    EXPECT_EQ(numbers("SELECT count(*) FROM tblWOServiceUsedHistory"), QList<qint64>{1});
 }
 
 // A listed work order whose Complete another workstation clears while the posting asks about a
@@ -2172,47 +2345,40 @@ TEST_F(PostingTest, AReceivingAndAPostingOverSharedPartsNeverDeadlock)
                          "EXECUTE FUNCTION slow_part_fn()");
         RecordTest::exec(gcnMain, "ANALYZE tblPart");
     }
-    for (int round = 1; round <= 20; ++round) {
-        SCOPED_TRACE(round);
-        clearWork();
-        const qint64 wo = workOrder();
-        const qint64 l = line(wo, {});
-        partLine(l, {"P10001", 1});
-        partLine(l, {"P13000", 1});
-        QTemporaryDir marks;
-        const QString booking = marks.filePath("booking");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 0) {
-                Sql::setStatementFault([&](const QString &sql, const QVariantList &) {
-                    if (sql.startsWith(QLatin1String("UPDATE tblPart")))
-                        touch(booking);
-                    return std::optional<SqlError>();
-                });
-                const Status saved = saveReceipts(delivery);
-                return saved ? QStringLiteral("saved") : saved.error().description;
-            }
+    qint64 wo = 0;
+    race(
+        20,
+        [&](int) {
+            clearWork();
+            wo = workOrder();
+            const qint64 l = line(wo, {});
+            partLine(l, {"P10001", 1});
+            partLine(l, {"P13000", 1});
+        },
+        heldInItsChange("UPDATE tblPart",
+                        [&] { return doneOrTold(saveReceipts(delivery), "saved"); }),
+        [&](const RaceRound &round) {
             if (testsOnServer()) {
                 auto held = std::make_shared<bool>(false);
                 Sql::setStatementFault(
                     [=](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
                         if (!*held && sql.contains(QLatin1String("INSERT INTO tblWoPartHistory"))) {
                             *held = true;
-                            waitFor(booking);
-                            waitForAnotherSession(QStringLiteral("wait_event = 'PgSleep'"));
+                            waitForTheHeldChange(round.held);
                         }
                         return std::nullopt;
                     });
             }
             return postedOrNot({wo});
+        },
+        [&](const QList<Workstation> &outcomes, int round) {
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("saved"));
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
+            expectNothingToldOrReported(outcomes);
+            EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID IN ('P10001', 'P11500', "
+                              "'P13000', 'P13001') ORDER BY PartID"),
+                      QList<qint64>({0, round, 0, 0}));
         });
-        ASSERT_EQ(outcomes.size(), 2);
-        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("saved"));
-        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
-        expectNothingToldOrReported(outcomes);
-        EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID IN ('P10001', 'P11500', "
-                          "'P13000', 'P13001') ORDER BY PartID"),
-                  QList<qint64>({0, round, 0, 0}));
-    }
 }
 
 // A return file that adds a part line under a line being posted and changes the stock of a part
@@ -2226,73 +2392,60 @@ TEST_F(PostingTest, AReturnFileImportAndAPostingOfItsWorkOrderNeverDeadlock)
 {
     part("TRACK", "Filter", 10);
     part("OTHER", "Seal", 10);
-    for (int round = 1; round <= 5; ++round) {
-        SCOPED_TRACE(round);
-        clearWork();
-        RecordTest::exec(gcnMain, "UPDATE tblPart SET Quantity = 10");
-        const qint64 wo = workOrder();
-        const qint64 posted = line(wo, {});
-        partLine(posted, {"TRACK", 1});
-        putReturnFile({partLineRecord(posted, "OTHER", 2),
-                       {QStringLiteral("RecordPart"),
-                        {"tblPart", "PartID", "TRACK", "", "Quantity", "", "-3"}}});
-        QTemporaryDir marks;
-        const QString held = marks.filePath("held");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 0) {
-                if (testsOnServer()) {
-                    auto once = std::make_shared<bool>(false);
-                    Sql::setStatementFault(
-                        [=](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
-                            if (!*once && sql.startsWith(QLatin1String(
-                                              "SELECT l.NServiceUsedID FROM tblWorkorder AS w "
-                                              "JOIN tblWoServiceUsed AS l"))) {
-                                *once = true;
-                                touch(held);
-                                waitForAnotherSession(QStringLiteral("wait_event_type = 'Lock'"));
-                            }
-                            return std::nullopt;
-                        });
-                }
-                // Told the work order was posted, the file is offered to be set aside: it stays.
-                static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::No);
-                return HandheldImport::Importdata() ? QStringLiteral("imported")
-                                                    : QStringLiteral("not imported");
-            }
+    qint64 wo = 0;
+    race(
+        5,
+        [&](int) {
+            qint64 posted = 0;
+            std::tie(wo, posted) = workOrderUsingATrack();
+            putReturnFile({partLineRecord(posted, "OTHER", 2),
+                           {QStringLiteral("RecordPart"),
+                            {"tblPart", "PartID", "TRACK", "", "Quantity", "", "-3"}}});
+        },
+        [](const RaceRound &round) {
             if (testsOnServer())
-                waitFor(held);
+                holdUntilAnotherWaits(QStringLiteral("SELECT l.NServiceUsedID FROM tblWorkorder "
+                                                     "AS w JOIN tblWoServiceUsed AS l"),
+                                      1,
+                                      round.held);
+            // Told the work order was posted, the file is offered to be set aside: it stays.
+            static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::No);
+            return HandheldImport::Importdata() ? QStringLiteral("imported")
+                                                : QStringLiteral("not imported");
+        },
+        [&](const RaceRound &round) {
+            if (testsOnServer())
+                waitFor(round.held);
             return postedOrNot({wo});
+        },
+        [&](const QList<Workstation> &outcomes, int) {
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
+            EXPECT_TRUE(outcomes[1].told.isEmpty()) << outcomes[1].told.join('\n').toStdString();
+            // The import came first (always on the server): its part line was posted with the line
+            // and both stocks moved. Or it came after the posting (SQLite may let the posting go
+            // first) and was told so, importing nothing.
+            const bool imported = outcomes[0].outcome == QLatin1String("imported");
+            EXPECT_TRUE(imported || !testsOnServer());
+            if (imported) {
+                EXPECT_EQ(outcomes[0].told, QStringList());
+            } else {
+                ASSERT_EQ(outcomes[0].told.size(), 2) << outcomes[0].told.join('\n').toStdString();
+                EXPECT_TRUE(outcomes[0].told[0].startsWith(
+                    QStringLiteral("File Sy1.xml, NewServicePart record 1 (line 1), field 0: %1\n\n"
+                                   "File Sy1.xml can never be imported as it is")
+                        .arg(postedOnAnotherWorkstation(wo))))
+                    << outcomes[0].told[0].toStdString();
+                EXPECT_EQ(
+                    outcomes[0].told[1],
+                    QStringLiteral("Nothing was imported; the files stay in the import folder."));
+            }
+            EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID IN ('OTHER', 'TRACK') "
+                              "ORDER BY PartID"),
+                      imported ? QList<qint64>({8, 6}) : QList<qint64>({10, 9}));
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartHistory"),
+                      QList<qint64>{imported ? 2 : 1});
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartUsed"), QList<qint64>{0});
         });
-        ASSERT_EQ(outcomes.size(), 2);
-        EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
-        EXPECT_FALSE(outcomes[0].failed || outcomes[1].failed);
-        EXPECT_TRUE(outcomes[1].told.isEmpty()) << outcomes[1].told.join('\n').toStdString();
-        for (const Workstation &w : outcomes)
-            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
-        // The import came first (always on the server): its part line was posted with the line and
-        // both stocks moved. Or it came after the posting (SQLite may let the posting go first)
-        // and was told so, importing nothing.
-        const bool imported = outcomes[0].outcome == QLatin1String("imported");
-        EXPECT_TRUE(imported || !testsOnServer());
-        if (imported) {
-            EXPECT_EQ(outcomes[0].told, QStringList());
-        } else {
-            ASSERT_EQ(outcomes[0].told.size(), 2) << outcomes[0].told.join('\n').toStdString();
-            EXPECT_TRUE(outcomes[0].told[0].startsWith(
-                QStringLiteral("File Sy1.xml, NewServicePart record 1 (line 1), field 0: %1\n\n"
-                               "File Sy1.xml can never be imported as it is")
-                    .arg(postedOnAnotherWorkstation(wo))))
-                << outcomes[0].told[0].toStdString();
-            EXPECT_EQ(outcomes[0].told[1],
-                      QStringLiteral("Nothing was imported; the files stay in the import folder."));
-        }
-        EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID IN ('OTHER', 'TRACK') "
-                          "ORDER BY PartID"),
-                  imported ? QList<qint64>({8, 6}) : QList<qint64>({10, 9}));
-        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartHistory"),
-                  QList<qint64>{imported ? 2 : 1});
-        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoPartUsed"), QList<qint64>{0});
-    }
 }
 
 // A return file's record that sets a column of a row of the open work by its key.
@@ -2319,41 +2472,41 @@ recordOf(const char *table, const char *key, qint64 row, const char *column)
 // changed, while the import waits for the work order, and the server would break the deadlock.
 TEST_F(PostingTest, AReturnFileCompletingALineAndItsWorkOrderAndACompleteTickNeverDeadlock)
 {
-    for (int round = 1; round <= 20; ++round) {
-        SCOPED_TRACE(round);
-        clearWork();
-        const qint64 wo = workOrder();
-        RecordTest::exec(gcnMain, "UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL");
-        const qint64 done = line(wo, {.completed = 0});
-        putReturnFile({recordOf("tblWoServiceUsed", "NServiceUsedID", done, "Completed"),
-                       recordOf("tblWorkorder", "WorkorderNo", wo, "Complete")});
-        QTemporaryDir marks;
-        const QString held = marks.filePath("held");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 0) {
-                holdUntilAnotherWaits(
-                    QStringLiteral("UPDATE tblWorkorder SET Complete = ?"), 1, held);
-                return HandheldImport::Importdata() ? QStringLiteral("imported")
-                                                    : QStringLiteral("not imported");
-            }
-            waitFor(held);
-            const Status ticked = WorkOrderRecording::UpdateWorkorder(wo, kCompleted);
-            return ticked ? QStringLiteral("ticked") : ticked.error().description;
+    qint64 wo = 0;
+    race(
+        20,
+        [&](int) {
+            clearWork();
+            wo = workOrder();
+            RecordTest::exec(gcnMain, "UPDATE tblWorkorder SET Complete = 0, CompletedDate = NULL");
+            const qint64 done = line(wo, {.completed = 0});
+            putReturnFile({recordOf("tblWoServiceUsed", "NServiceUsedID", done, "Completed"),
+                           recordOf("tblWorkorder", "WorkorderNo", wo, "Complete")});
+        },
+        heldUntilAnotherWaits("UPDATE tblWorkorder SET Complete = ?",
+                              1,
+                              [] {
+                                  return HandheldImport::Importdata()
+                                             ? QStringLiteral("imported")
+                                             : QStringLiteral("not imported");
+                              }),
+        onceHeld([&] {
+            return doneOrTold(WorkOrderRecording::UpdateWorkorder(wo, kCompleted), "ticked");
+        }),
+        [&](const QList<Workstation> &outcomes, int round) {
+            EXPECT_EQ(outcomes[0].outcome.toStdString(), "imported");
+            EXPECT_EQ(outcomes[1].outcome.toStdString(), "ticked");
+            expectNothingToldOrReported(outcomes);
+            // Each change is there once, the tick's date after the import's.
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder WHERE Complete = 1 AND "
+                              "CompletedDate = ? AND RowVersion = 2",
+                              {kCompleted}),
+                      QList<qint64>{1});
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed WHERE Completed = 1 AND "
+                              "RowVersion = 2"),
+                      QList<qint64>{1});
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblHandheldImport"), QList<qint64>{round});
         });
-        ASSERT_EQ(outcomes.size(), 2);
-        EXPECT_EQ(outcomes[0].outcome.toStdString(), "imported");
-        EXPECT_EQ(outcomes[1].outcome.toStdString(), "ticked");
-        expectNothingToldOrReported(outcomes);
-        // Each change is there once, the tick's date after the import's.
-        EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder WHERE Complete = 1 AND "
-                          "CompletedDate = ? AND RowVersion = 2",
-                          {kCompleted}),
-                  QList<qint64>{1});
-        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed WHERE Completed = 1 AND "
-                          "RowVersion = 2"),
-                  QList<qint64>{1});
-        EXPECT_EQ(numbers("SELECT count(*) FROM tblHandheldImport"), QList<qint64>{round});
-    }
 }
 
 // A deadlock the server still breaks (another workstation holds a part whose stock the posting

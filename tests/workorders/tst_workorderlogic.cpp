@@ -6,13 +6,17 @@
 #include "core/options.h"
 #include "core/statementfault.h"
 #include "core/transaction.h"
+#include "records/clsservicesmanager.h"
 #include "records/openwork.h"
 #include "reports/reportprocedures.h"
+#include "schedules/servicehelpers.h"
 #include "workorders/generation.h"
+#include "workorders/recording.h"
 #include "workorders/worklines.h"
 #include "workorders/workorderlists.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 using RecordTest::count;
 using RecordTest::exec;
@@ -727,6 +731,120 @@ TEST_F(WorkOrderLogic, ListsKeepThePlansOfTheirValuesWrittenOut)
         }
         if (!c.steps.isEmpty()) {
             EXPECT_FALSE(plan.contains(QLatin1String("SCAN tblWorkorder"))) << c.name;
+        }
+    }
+}
+
+namespace {
+
+// The open work and the units' services of a fleet `scale` times the benchmark fleet's (600 work
+// orders of three lines, 50,000 services), the library services and crews growing with it, so that
+// each library service and crew holds as many lines and services at every scale; the planner's
+// statistics gathered, as an office's server gathers them.
+void openWorkAndServices(int scale)
+{
+    for (const char *table :
+         {"tblWoPartUsed", "tblWoServiceUsed", "tblWorkorder", "tblServiceUsed"})
+        exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    const int services = 200 * scale;
+    const int crews = 40 * scale;
+    // The rows are the fixture's own: the trigger that stores 0 for a yes/no value given none
+    // would only slow their making.
+    exec(gcnMain, "ALTER TABLE tblServiceUsed DISABLE TRIGGER USER");
+    exec(gcnMain,
+         "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, Printed, Complete) "
+         "SELECT i, i, 0, 0 FROM generate_series(1, ?) AS i",
+         {600 * scale});
+    exec(gcnMain,
+         "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, EquipmentID, ServiceID, "
+         "CrewID, LaborEstimate, Completed, Skip, Note) SELECT i, (i + 2) / 3, (i + 2) / 3, "
+         "100 + i % ?, i % ?, 1.5, 0, 0, 'Line' FROM generate_series(1, ?) AS i",
+         {services, crews, 1800 * scale});
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, CrewID, Name, "
+         "LaborEstimate) SELECT i, i / 10, 100 + i % ?, i % ?, 'Service', 1.5 "
+         "FROM generate_series(1, ?) AS i",
+         {services, crews, 50000 * scale});
+    exec(gcnMain, "ALTER TABLE tblServiceUsed ENABLE TRIGGER USER");
+    exec(gcnMain, "ANALYZE tblWorkorder, tblWoServiceUsed, tblServiceUsed");
+}
+
+} // namespace
+
+// A change of the rows a condition picks, claimed in ascending key order inside the change (the
+// printed mark, Record Work's Complete tick and Skip All, the job-number carry, labour repricing),
+// reaches the rows it changes by their key's index, and its plan is the same over the benchmark
+// fleet's open work and services and over sixteen times as many: what it reads follows the rows
+// it changes, never the size of the table. No table is hashed whole; the open lines, which have no
+// index on a library service or a crew, are read once by the carry and repricing, for their work
+// orders and lines together. (The server's plans; on SQLite each is a plain update of the rows its
+// condition picks, the plan tests above.)
+TEST_F(WorkOrderLogic, AClaimedChangeReachesItsRowsByTheirKeyAtEverySize)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "SQLite changes the rows a condition picks with a plain update";
+    const struct
+    {
+        const char *name;
+        std::function<void()> run;
+        QStringList changes; // how each claimed update's text begins
+        int openLinesRead;   // the open lines read whole, for a condition without an index
+    } writers[] = {
+        {"the printed mark of 100 work orders",
+         [] {
+             QList<qint64> printed;
+             for (qint64 w = 1; w <= 100; ++w)
+                 printed << w * 5;
+             EXPECT_TRUE(WorkOrderLines::UpdatePrintColInWorkOrder(printed).ok());
+         },
+         {"UPDATE tblWorkorder SET Printed"},
+         0},
+        {"the Complete tick of a work order",
+         [] { EXPECT_TRUE(WorkOrderRecording::UpdateWorkorder(5, kToday).ok()); },
+         {"UPDATE tblWoServiceUsed SET Completed"},
+         0},
+        {"Skip All",
+         [] { EXPECT_TRUE(WorkOrderRecording::skipAllLines(6, QStringLiteral("Rain")).ok()); },
+         {"UPDATE tblWoServiceUsed SET Skip"},
+         0},
+        {"the job-number carry of a library service",
+         [] { EXPECT_TRUE(clsServicesManager().UpdateJobNoForAllService(107, 9)); },
+         {"UPDATE tblWoServiceUsed SET JobNo", "UPDATE tblServiceUsed SET JobNo"},
+         1},
+        {"labour repricing of a crew",
+         [] { EXPECT_TRUE(ChangeServiceLabourEstimate({7})); },
+         {"UPDATE tblWoServiceUsed SET CostEstimate", "UPDATE tblServiceUsed SET CostEstimate"},
+         1},
+    };
+    for (const int scale : {1, 16}) {
+        openWorkAndServices(scale);
+        for (const auto &w : writers) {
+            const QList<QueryPlans::Ran> ran = QueryPlans::statementsOf(w.run);
+            for (const QString &change : w.changes) {
+                SCOPED_TRACE(
+                    QStringLiteral("%1, %2, %3x").arg(w.name, change).arg(scale).toStdString());
+                const QString table = change.section(QLatin1Char(' '), 1, 1).toLower();
+                const QString plan = QueryPlans::planOf(
+                    gcnMain, QueryPlans::writtenOut(QueryPlans::statementHolding(ran, change)));
+                // The rows it writes are those of the claimed keys, read once as one array: by the
+                // key's index, or on a table of a few pages (600 work orders) read whole.
+                const QRegularExpression claimedKeys(
+                    QStringLiteral("\\n  ->  (Index Scan using %1_pkey|Seq Scan) on %1  [^\\n]*\\n "
+                                   "+(Index Cond|Filter): \\(\\w+ = ANY \\(\\$\\d+\\)\\)")
+                        .arg(table));
+                const QRegularExpressionMatch reached = claimedKeys.match(plan);
+                EXPECT_TRUE(reached.hasMatch()) << plan.toStdString();
+                EXPECT_FALSE(plan.contains(QLatin1String("Hash"))) << plan.toStdString();
+                const int linesRead =
+                    table == QLatin1String("tblwoserviceused") ? w.openLinesRead : 0;
+                EXPECT_EQ(plan.count(QLatin1String("Seq Scan on tblwoserviceused")), linesRead)
+                    << plan.toStdString();
+                if (scale == 1)
+                    continue;
+                EXPECT_EQ(reached.captured(1),
+                          QStringLiteral("Index Scan using %1_pkey").arg(table));
+                EXPECT_EQ(plan.count(QLatin1String("Seq Scan")), linesRead) << plan.toStdString();
+            }
         }
     }
 }
