@@ -636,6 +636,78 @@ TEST_F(ConnectionTest, ValuesAreBoundNeverSpliced)
     EXPECT_TRUE(Sql::isTable(gcnMain.db(), "tblUser"));
 }
 
+// A yes/no column given no value stores 0, on both engines (SQLite's NOT NULL ON CONFLICT REPLACE,
+// the server's trigger), in an insert and in an update, and a value given stays: every table that
+// has such a column, each row with what its keys ask.
+TEST_F(ConnectionTest, AYesNoValueGivenNoneIsStoredAsZero)
+{
+    struct YesNo
+    {
+        const Connection &c;
+        const char *table;
+        QStringList columns;
+        const char *others; // the row's other columns
+        const char *values; // and their values
+    };
+    const QList<YesNo> tables = {
+        {gcnMain, "tblPart", {"Inactive", "TrackInventory"}, "PartID", "'P1'"},
+        {gcnMain, "tblServiceUsed", {"Inactive"}, "ServiceUsedID", "1"},
+        {gcnMain, "tblWorkorder", {"Printed", "Complete"}, "WorkorderNo, EquipmentID", "1, 1"},
+        {gcnMain, "tblWoServiceUsed", {"Completed", "Skip"}, "NServiceUsedID, WorkOrderNo", "1, 1"},
+        {gcnMain, "tblWoPartUsed", {"Used"}, "ServiceUsedID, PartID", "1, 'P1'"},
+        {gcnMain, "tblWOServiceUsedHistory", {"Skip"}, "ServiceUsedID, WorkorderNo", "1, 1"},
+        {gcnIndicator, "tblIndicator", {"Show"}, "ItemID, ParentID", "900, 0"},
+        {gcnMain, "tblServiceHistoryDuplicate", {"Skip", "Told"}, "ServiceUsedID", "1"},
+        {gcnMain, "tblWoServiceUsedAside", {"Told"}, "NServiceUsedID", "1"},
+        {gcnMain, "tblWoPartUsedAside", {"Told"}, "ServiceUsedID", "1"},
+    };
+    const auto each = [](const YesNo &t, const QString &form, const QString &joint) {
+        QStringList parts;
+        for (const QString &column : t.columns)
+            parts << form.arg(column);
+        return parts.join(joint);
+    };
+    for (const YesNo &t : tables) {
+        SCOPED_TRACE(t.table);
+        const QString table = QLatin1String(t.table);
+        const QString insert = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (%4, %5)")
+                                   .arg(table,
+                                        t.columns.join(QStringLiteral(", ")),
+                                        QLatin1String(t.others),
+                                        QStringList(t.columns.size(), QStringLiteral("NULL"))
+                                            .join(QStringLiteral(", ")),
+                                        QLatin1String(t.values));
+        const auto inserted = Sql::execute(t.c.db(), insert);
+        ASSERT_TRUE(inserted.ok()) << inserted.error().description.toStdString();
+        // The row by its first column (the lookup list holds rows of its own).
+        const QString row = QStringLiteral(" WHERE %1 = %2")
+                                .arg(QString::fromLatin1(t.others).section(QLatin1Char(','), 0, 0),
+                                     QString::fromLatin1(t.values).section(QLatin1Char(','), 0, 0));
+        const QString read =
+            QStringLiteral("SELECT %1 FROM %2")
+                .arg(each(t, QStringLiteral("%1"), QStringLiteral(" || '|' || ")), table) +
+            row;
+        const auto all = [&t](const char *value) {
+            return QStringList(t.columns.size(), QLatin1String(value)).join(QLatin1Char('|'));
+        };
+        EXPECT_EQ(TestSql::rowTexts(t.c, read), QStringList{all("0")}) << "inserted";
+        for (const char *value : {"1", "NULL"}) {
+            const auto updated =
+                Sql::execute(t.c.db(),
+                             QStringLiteral("UPDATE %1 SET %2")
+                                     .arg(table,
+                                          each(t,
+                                               QStringLiteral("%1 = ") + QLatin1String(value),
+                                               QStringLiteral(", "))) +
+                                 row);
+            ASSERT_TRUE(updated.ok()) << updated.error().description.toStdString();
+            const bool given = QLatin1String(value) == QLatin1String("1");
+            EXPECT_EQ(TestSql::rowTexts(t.c, read), QStringList{all(given ? "1" : "0")})
+                << "updated to " << value;
+        }
+    }
+}
+
 TEST_F(ConnectionTest, DatesTravelAsIsoTextAndNoDateAsNull)
 {
     ASSERT_TRUE(Sql::execute(
