@@ -51,6 +51,9 @@ struct Standing
     QList<SchemaObject> naming; // the views and other tables' triggers that name it
     bool statistics = false;
     std::optional<qint64> counter;
+    // The office's columns whose own definitions SQLite refused in the new table: each is carried
+    // with its name, type and collation only, one the table computes is left out.
+    QStringList refusedColumns;
 };
 
 SqlError remakeFailed(const QString &table, SqlError e)
@@ -248,9 +251,18 @@ QStringList tableConstraints(const QString &create)
 }
 
 // A column's definition as the table's own text gives it (its name, type, constraints, the
-// comments between them); its name and declared type where the text gives none.
+// comments between them); its name and declared type where the text gives none, or where SQLite
+// refused the definition (`bareDefinition`: the collation kept).
+QString bareDefinition(const Standing &standing, const Column &column)
+{
+    return (quoted(column.name) + QLatin1Char(' ') + column.type).trimmed() +
+           SqlTokens::columnCollation(standing.create, column.name);
+}
+
 QString columnDefinition(const Standing &standing, const Column &column)
 {
+    if (standing.refusedColumns.contains(column.name, Qt::CaseInsensitive))
+        return bareDefinition(standing, column);
     const QList<Token> tokens = SqlTokens::tokens(standing.create);
     for (const SqlTokens::Item &item : columnItems(tokens)) {
         if (item.first.value.compare(column.name, Qt::CaseInsensitive) == 0)
@@ -281,7 +293,9 @@ Carried carriedBeyond(const Remake &remake,
             std::any_of(known.cbegin(), known.cend(), [&](const SqlTokens::Item &item) {
                 return item.first.value.compare(column.name, Qt::CaseInsensitive) == 0;
             });
-        if (!isKnown && !program.hasColumn(remake.table, column.name))
+        const bool leftOut = column.hidden != 0 &&
+                             standing.refusedColumns.contains(column.name, Qt::CaseInsensitive);
+        if (!isKnown && !leftOut && !program.hasColumn(remake.table, column.name))
             carried.columns << column;
     }
     QStringList stepConstraints;
@@ -618,9 +632,40 @@ QString constraintName(const QString &constraint)
     return constraint.simplified();
 }
 
-// Makes the working table with `create` and copies the rows into it. A constraint of the
-// office's that SQLite refuses there (a check the rows do not meet) is kept and told, and the
-// table is made without it.
+// What a working table SQLite refused leaves out of its text, each with the text it leaves out:
+// the office's table constraints first; then the office's columns' own definitions (a check, a
+// default, a computed value, a function this SQLite lacks), each column carried with its values
+// under its name, type and collation, one the table computes left out. Empty when nothing is
+// left to leave out.
+QList<std::pair<ObjectKept, QString>>
+leaveOutRefused(Standing &without, const Carried &carried, const QString &table, const QString &why)
+{
+    QList<std::pair<ObjectKept, QString>> left;
+    if (!carried.constraints.isEmpty()) {
+        for (const QString &constraint : carried.constraints) {
+            without.create.remove(constraint);
+            left.append({{QStringLiteral("constraint"), constraintName(constraint), table, why},
+                         constraint});
+        }
+        return left;
+    }
+    for (const Column &column : carried.columns) {
+        const QString definition = columnDefinition(without, column);
+        if (column.hidden == 0 && definition == bareDefinition(without, column))
+            continue;
+        const QString kept = column.hidden != 0
+                                 ? QStringLiteral("; the column is left out, its values computed")
+                                 : QStringLiteral("; the column is kept with its values, under its "
+                                                  "name, type and collation only");
+        left.append({{QStringLiteral("column"), column.name, table, why + kept}, definition});
+        without.refusedColumns << column.name;
+    }
+    return left;
+}
+
+// Makes the working table with `create` and copies the rows into it. What of the office's SQLite
+// refuses there (a check the rows do not meet, a function it lacks) is left out, kept and told,
+// and the table is made without it.
 Result<QString> fillWorkingTable(sqlite3 *handle,
                                  const Standing &standing,
                                  const Remake &remake,
@@ -643,23 +688,18 @@ Result<QString> fillWorkingTable(sqlite3 *handle,
             return s.error();
         return create.value();
     }
-    if (carried.constraints.isEmpty() || !isRefusal(filled.error()))
+    if (!isRefusal(filled.error()))
+        return filled.error();
+    Standing without = standing;
+    const auto left = leaveOutRefused(without, carried, remake.table, filled.error().description);
+    if (left.isEmpty())
         return filled.error();
     if (const Status s = Sql::runScript(
             handle, QStringLiteral("ROLLBACK TO working_table; RELEASE working_table"));
         !s)
         return s.error();
-    Standing without = standing;
-    for (const QString &constraint : carried.constraints) {
-        without.create.remove(constraint);
-        if (const Status s = keepObject(handle,
-                                        {QStringLiteral("constraint"),
-                                         constraintName(constraint),
-                                         remake.table,
-                                         filled.error().description},
-                                        constraint,
-                                        kept);
-            !s)
+    for (const auto &[object, text] : left) {
+        if (const Status s = keepObject(handle, object, text, kept); !s)
             return s.error();
     }
     return fillWorkingTable(handle, without, remake, program, kept);

@@ -160,30 +160,14 @@ bool otherShape(const QStringList &found, const QStringList &declared)
 }
 
 // How a database answers what setting aside asks: the columns of a table (none when it is
-// missing), whether a name is taken, and the columns of a table with their types.
+// missing), whether a name is taken, and the columns of a table with their types (those that
+// hold values: a column the table computes from the others is left to them).
 struct Catalogue
 {
     std::function<Result<QStringList>(const QString &table)> columns;
     std::function<Result<bool>(const QString &name)> taken;
     ColumnsOf typed;
 };
-
-// The collation a column's definition in a CREATE TABLE text gives it, as " COLLATE name".
-QString collationIn(const QString &create, const QString &column)
-{
-    const QList<SqlTokens::Token> tokens = SqlTokens::tokens(create);
-    for (const SqlTokens::Item &item :
-         SqlTokens::listItems(tokens, SqlTokens::columnListOpening(tokens))) {
-        if (item.first.value.compare(column, Qt::CaseInsensitive) != 0)
-            continue;
-        for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
-            if (tokens[i].begin >= item.from && tokens[i].end <= item.to &&
-                SqlTokens::is(tokens[i], QLatin1StringView("COLLATE")))
-                return QStringLiteral(" COLLATE ") + tokens[i + 1].value;
-        }
-    }
-    return {};
-}
 
 Result<std::optional<QList<TableColumn>>>
 fileColumns(sqlite3 *handle, const QString &schema, const QString &table)
@@ -199,15 +183,15 @@ fileColumns(sqlite3 *handle, const QString &schema, const QString &table)
         return std::optional<QList<TableColumn>>();
     const auto rows = Sql::textRows(
         handle,
-        QStringLiteral("SELECT name, type FROM pragma_table_xinfo(?, ?) WHERE hidden <> 1 ORDER "
+        QStringLiteral("SELECT name, type FROM pragma_table_xinfo(?, ?) WHERE hidden = 0 ORDER "
                        "BY cid"),
         {table, schema});
     if (!rows)
         return rows.error();
     QList<TableColumn> columns;
     for (const QStringList &row : rows.value())
-        columns << TableColumn{row[0],
-                               row[1] + collationIn(create.value().first().first(), row[0])};
+        columns << TableColumn{
+            row[0], row[1] + SqlTokens::columnCollation(create.value().first().first(), row[0])};
     return std::optional(columns);
 }
 
@@ -257,7 +241,8 @@ Catalogue serverCatalogue(const QSqlDatabase &db)
                                           QStringLiteral("SELECT attname, format_type(atttypid, "
                                                          "atttypmod) FROM pg_attribute WHERE "
                                                          "attrelid = to_regclass(?) AND attnum > "
-                                                         "0 AND NOT attisdropped ORDER BY attnum"),
+                                                         "0 AND NOT attisdropped AND "
+                                                         "attgenerated = '' ORDER BY attnum"),
                                           {table});
             if (!rows)
                 return rows.error();

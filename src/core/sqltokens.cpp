@@ -214,4 +214,19 @@ bool opensTableConstraint(const Token &first)
                                                   .contains(first.value, Qt::CaseInsensitive);
 }
 
+QString columnCollation(const QString &create, const QString &column)
+{
+    const QList<Token> all = tokens(create);
+    for (const Item &item : listItems(all, columnListOpening(all))) {
+        if (item.first.value.compare(column, Qt::CaseInsensitive) != 0)
+            continue;
+        for (qsizetype i = 0; i + 1 < all.size(); ++i) {
+            if (all[i].begin >= item.from && all[i].end <= item.to &&
+                is(all[i], QLatin1StringView("COLLATE")))
+                return QStringLiteral(" COLLATE ") + all[i + 1].value;
+        }
+    }
+    return {};
+}
+
 } // namespace SqlTokens

@@ -71,5 +71,8 @@ qsizetype columnListOpening(const QList<Token> &tokens);
 // Whether an item of a table's column list that opens with `first` is a table constraint (a
 // column's definition otherwise).
 bool opensTableConstraint(const Token &first);
+// The collation the definition of `column` in a CREATE TABLE text gives it, as " COLLATE name";
+// empty when it gives none.
+QString columnCollation(const QString &create, const QString &column);
 
 } // namespace SqlTokens

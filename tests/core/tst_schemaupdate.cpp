@@ -1967,6 +1967,32 @@ QList<OfficeObject> officeObjects()
          },
          {{"SELECT Kind, Name FROM tblSchemaObjectKept", {"trigger|trOfficeHash"}}},
          {"trigger trOfficeHash of tblWoServiceUsed", "sha3"}},
+        {"columns of the office's on the lines with a function the program's SQLite lacks",
+         [](sqlite3 *h) {
+             ASSERT_EQ(sqlite3_create_function(h,
+                                               "sha3",
+                                               1,
+                                               SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                               nullptr,
+                                               officeHash,
+                                               nullptr,
+                                               nullptr),
+                       SQLITE_OK);
+             runOn(h,
+                   "ALTER TABLE tblWoServiceUsed ADD COLUMN Tag TEXT COLLATE NOCASE "
+                   "CHECK (Tag IS NULL OR sha3(Tag) IS NOT NULL);"
+                   "ALTER TABLE tblWoServiceUsed ADD COLUMN TagHash TEXT AS (sha3(Tag));"
+                   "UPDATE tblWoServiceUsed SET Tag = 'tag ' || NServiceUsedID");
+             ASSERT_EQ(sqlite3_create_function(
+                           h, "sha3", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr),
+                       SQLITE_OK);
+         },
+         {{"SELECT NServiceUsedID, Tag FROM tblWoServiceUsed WHERE Tag = 'TAG 51'", {"51|tag 51"}},
+          {"SELECT Kind, Name, Sql FROM tblSchemaObjectKept ORDER BY Name",
+           {"column|Tag|Tag TEXT COLLATE NOCASE CHECK (Tag IS NULL OR sha3(Tag) IS NOT NULL)",
+            "column|TagHash|TagHash TEXT AS (sha3(Tag))"}},
+          {"SELECT Tag FROM tblWoServiceUsedAside", {"tag 70"}}},
+         {"column Tag of tblWoServiceUsed", "column TagHash of tblWoServiceUsed", "sha3"}},
         {"a view under the name the step makes the lines anew under",
          [](sqlite3 *h) {
              runOn(h,
