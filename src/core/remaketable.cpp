@@ -250,15 +250,15 @@ QStringList tableConstraints(const QString &create)
     return constraints;
 }
 
-// A column's definition as the table's own text gives it (its name, type, constraints, the
-// comments between them); its name and declared type where the text gives none, or where SQLite
-// refused the definition (`bareDefinition`: the collation kept).
+// A column defined by its name, declared type and collation alone.
 QString bareDefinition(const Standing &standing, const Column &column)
 {
     return (quoted(column.name) + QLatin1Char(' ') + column.type).trimmed() +
            SqlTokens::columnCollation(standing.create, column.name);
 }
 
+// A column's definition as the table's own text gives it (its name, type, constraints, the
+// comments between them); the bare definition where the text gives none or SQLite refused it.
 QString columnDefinition(const Standing &standing, const Column &column)
 {
     if (standing.refusedColumns.contains(column.name, Qt::CaseInsensitive))
@@ -268,7 +268,7 @@ QString columnDefinition(const Standing &standing, const Column &column)
         if (item.first.value.compare(column.name, Qt::CaseInsensitive) == 0)
             return standing.create.mid(item.from, item.to - item.from);
     }
-    return (quoted(column.name) + QLatin1Char(' ') + column.type).trimmed();
+    return bareDefinition(standing, column);
 }
 
 // What the working table carries beyond the step's definition: the office's columns (those the
