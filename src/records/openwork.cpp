@@ -134,15 +134,18 @@ Status refuseGonePartLine(qint64 line)
                                "another workstation."));
 }
 
-Status claimLine(qint64 line)
+ManagerSupport::RowKey lineUnderItsWorkOrder(qint64 line)
 {
+    const QString key = QStringLiteral("NServiceUsedID = ?");
     if (!Sql::isServer(gcnMain.db()))
-        return success();
-    const Result<RowSet> claimed =
-        Sql::select(gcnMain.db(), lineWithItsWorkOrder(Hold::Change), {line});
-    if (!claimed)
-        return claimed.error();
-    return success();
+        return {key, {line}};
+    // A locking subquery stays a subplan of the line's filter: it runs as the line is read, before
+    // the update locks the line.
+    return {key +
+                QStringLiteral(" AND (WorkOrderNo IS NULL OR EXISTS (SELECT 1 FROM tblWorkorder "
+                               "AS w WHERE w.WorkorderNo = tblWoServiceUsed.WorkOrderNo") +
+                Claims::lockClause(Hold::Key, QStringLiteral("w")) + QStringLiteral("))"),
+            {line}};
 }
 
 Sql::ListPart workOrdersNamed(const QList<qint64> &workOrders, const QList<qint64> &lines)

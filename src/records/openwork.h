@@ -2,6 +2,7 @@
 
 #include "core/listreads.h"
 #include "core/result.h"
+#include "records/managersupport.h"
 
 #include <QList>
 #include <QString>
@@ -49,12 +50,13 @@ Status takeLine(qint64 line);
 // line is gone too, else as a part line removed on another workstation.
 Status refuseGonePartLine(qint64 line);
 
-// Claims a line for a change of it and of its part lines (Record Work's tick of a line): its work
-// order's key first and then the line, with the lock an update of it takes, in one statement, so
-// that a Delete or a posting meets the change at the work order, and another change of the line
-// waits at the line before either has changed a part line. Nothing is sent on SQLite; a line that
-// is gone is left for the change to find (its update changes nothing).
-Status claimLine(qint64 line);
+// The line `line` as its update names it for a change of it and of its part lines (Record Work's
+// tick of a line): on the server the update holds the line's work order's key as it reads the
+// line, before it changes it, so that a Delete or a posting meets the change at the work order,
+// and another change of the line waits at the line before either has changed a part line, with
+// no statement of its own. A line under no work order has none to hold and is named all the
+// same; one whose work order is gone is not there.
+ManagerSupport::RowKey lineUnderItsWorkOrder(qint64 line);
 
 // The work orders named and those of the lines named, as a condition on tblWorkorder.
 Sql::ListPart workOrdersNamed(const QList<qint64> &workOrders, const QList<qint64> &lines);

@@ -117,10 +117,10 @@ Status headerOnly(const std::optional<HeaderTick> &tick)
 }
 
 // A tick of one line: the header's tick first when it comes with it (the work order's update takes
-// its lock), then the line claimed with its work order's key (OpenWork::claimLine), so that a
-// Delete or a posting, which take the work order first, meets the tick there; then the line
-// (`assignments`, read at `loaded`) and its part lines, used or not as `partsUsed` says, which go
-// with their line.
+// its lock), then the line (`assignments`, read at `loaded`), whose update holds its work order's
+// key first (OpenWork::lineUnderItsWorkOrder), so that a Delete or a posting, which take the work
+// order first, meets the tick there; then its part lines, used or not as `partsUsed` says, which
+// go with their line.
 Status tickLine(qint64 lineId,
                 const std::optional<HeaderTick> &tick,
                 const QString &assignments,
@@ -131,9 +131,13 @@ Status tickLine(qint64 lineId,
     return inScope([&]() -> Status {
         if (Status s = headerOnly(tick); !s)
             return s;
-        if (Status s = OpenWork::claimLine(lineId); !s)
-            return s;
-        if (Status s = updateLine(lineId, assignments, binds, loaded); !s)
+        if (Status s = ManagerSupport::updateLoaded(gcnMain.db(),
+                                                    QStringLiteral("tblWoServiceUsed"),
+                                                    OpenWork::lineUnderItsWorkOrder(lineId),
+                                                    assignments,
+                                                    binds,
+                                                    loaded);
+            !s)
             return s;
         return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ?, RowVersion = RowVersion + 1 "
                                   "WHERE ServiceUsedID = ?"),

@@ -1646,8 +1646,9 @@ TEST_F(PostingTest, ThePrintedMarkAndAPostingOfItsWorkOrdersNeverDeadlock)
 // What a change of open work sends (each statement a round trip to the server), its transaction's
 // statements included: the removals and Record Work's ticks take their work order and line first
 // with one statement at most beyond their writes, and only on the server (SQLite's write
-// transaction holds the whole file). The bounds are what each sent before it took its work order
-// first, and one more on the server.
+// transaction holds the whole file); a line's tick takes them in its update of the line, with
+// none. The bounds are what each sent before it took its work order first, and as many more on
+// the server as its own claim sends.
 TEST_F(PostingTest, TakingTheWorkOrderFirstSendsOneStatementMoreAtMost)
 {
     const struct
@@ -1655,6 +1656,7 @@ TEST_F(PostingTest, TakingTheWorkOrderFirstSendsOneStatementMoreAtMost)
         const char *name;
         std::function<Status(qint64 wo, qint64 line)> write;
         int before;
+        int claimOnServer = 1;
     } actions[] = {
         {"Remove Service",
          [](qint64, qint64 line) { return WorkOrderLines::DeleteServiceRecord(line); },
@@ -1662,18 +1664,21 @@ TEST_F(PostingTest, TakingTheWorkOrderFirstSendsOneStatementMoreAtMost)
         {"Delete", [](qint64 wo, qint64) { return WorkOrderLists::deleteWorkOrder(wo); }, 6},
         {"a line's Completed ticked",
          [](qint64, qint64 line) { return WorkOrderRecording::setLineCompleted(line, true, {}); },
-         4},
+         4,
+         0},
         {"a line's Completed ticked with the header's",
          [](qint64 wo, qint64 line) {
              return WorkOrderRecording::setLineCompleted(
                  line, true, WorkOrderRecording::HeaderTick{wo, kCompleted});
          },
-         7},
+         7,
+         0},
         {"a line's Skip ticked",
          [](qint64, qint64 line) {
              return WorkOrderRecording::skipLine(line, QStringLiteral("Rained off"), {});
          },
-         4},
+         4,
+         0},
         {"the work order's Complete ticked",
          [](qint64 wo, qint64) { return WorkOrderRecording::UpdateWorkorder(wo, kCompleted); },
          5},
@@ -1700,7 +1705,7 @@ TEST_F(PostingTest, TakingTheWorkOrderFirstSendsOneStatementMoreAtMost)
         const Status written = a.write(wo, open);
         Sql::setStatementFault({});
         ASSERT_TRUE(written) << written.error().description.toStdString();
-        EXPECT_LE(sent.size(), testsOnServer() ? a.before + 1 : a.before)
+        EXPECT_LE(sent.size(), testsOnServer() ? a.before + a.claimOnServer : a.before)
             << sent.join('\n').toStdString();
         RecordProperty(a.name, int(sent.size()));
     }
