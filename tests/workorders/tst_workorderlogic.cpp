@@ -771,6 +771,32 @@ void openWorkAndServices(int scale)
 
 } // namespace
 
+// A line's tick holds its work order's key in its update of the line: the server runs the locking
+// subquery as it reads the line by its key, before it locks the line, and reaches the work order
+// by its key too, so a Delete or a posting, which take the work order first, meet the tick there.
+// A join would lock the rows in the planner's order, and a subquery drawn up into a join would
+// hold nothing.
+TEST_F(WorkOrderLogic, ALinesTickHoldsItsWorkOrderAsItReadsTheLine)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "SQLite's write transaction holds the whole file";
+    openWorkAndServices(16);
+    const QList<QueryPlans::Ran> ran = QueryPlans::statementsOf(
+        [] { EXPECT_TRUE(WorkOrderRecording::setLineCompleted(40, true, {}).ok()); });
+    const QString plan =
+        QueryPlans::planOf(gcnMain,
+                           QueryPlans::writtenOut(QueryPlans::statementHolding(
+                               ran, QStringLiteral("UPDATE tblWoServiceUsed SET"))));
+    const QRegularExpression lineThenItsWorkOrder(QStringLiteral(
+        "Index Scan using tblwoserviceused_pkey on tblwoserviceused [^\\n]*\\n +Index Cond: "
+        "\\(nserviceusedid = [^\\n]*\\n +Filter: [^\\n]*SubPlan[^\\n]*\\n +SubPlan \\d+\\n +->  "
+        "LockRows[^\\n]*\\n +->  Index Scan using tblworkorder_pkey on tblworkorder w"));
+    EXPECT_TRUE(lineThenItsWorkOrder.match(plan).hasMatch()) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QLatin1String("Join"))) << plan.toStdString();
+    EXPECT_EQ(numbers("SELECT Completed FROM tblWoServiceUsed WHERE NServiceUsedID = 40"),
+              QList<qint64>{1});
+}
+
 // A change of the rows a condition picks, claimed in ascending key order inside the change (the
 // printed mark, Record Work's Complete tick and Skip All, the job-number carry, labour repricing),
 // reaches the rows it changes by their key's index, and its plan is the same over the benchmark
