@@ -8,6 +8,7 @@
 #include "core/prompter.h"
 #include "core/schema.h"
 #include "core/sqltokens.h"
+#include "core/transaction.h"
 
 #include <QDir>
 #include <QSet>
@@ -161,23 +162,18 @@ Result<std::optional<QString>> make(sqlite3 *handle, const QString &text)
 // Keeps the object's text as it was, and what it was made as, not told yet.
 Status keep(sqlite3 *handle, const SchemaObject &object, const std::optional<QString> &madeAs)
 {
-    if (const Status made =
-            Sql::runScript(handle, Schema::shippedSql(QStringLiteral("tblschemaobjectmended.sql")));
-        !made)
-        return made;
-    auto insert = Sql::Statement::prepare(
+    return Schema::insertIntoShippedTable(
         handle,
+        QStringLiteral("tblschemaobjectmended.sql"),
         QStringLiteral("INSERT INTO main.%1 (Kind, Name, TableName, Sql, MadeAs, MendedOn, Told) "
                        "VALUES (?, ?, ?, ?, ?, ?, 0)")
-            .arg(kMendedTable));
-    if (!insert)
-        return insert.error();
-    return insert.value().run({object.type,
-                               object.name,
-                               object.table,
-                               object.sql,
-                               madeAs ? QVariant(*madeAs) : QVariant(),
-                               Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+            .arg(kMendedTable),
+        {object.type,
+         object.name,
+         object.table,
+         object.sql,
+         madeAs ? QVariant(*madeAs) : QVariant(),
+         Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
 }
 
 // One object of a file that the office is told of: made again without "main", or not at all.
@@ -363,14 +359,14 @@ Result<int> mendFile(const QString &path)
         !opened)
         return opened.error();
     sqlite3_busy_timeout(file.handle(), Sql::kLockTimeoutMs);
-    if (const Status began = Sql::runScript(file.handle(), QStringLiteral("BEGIN IMMEDIATE"));
-        !began)
-        return began.error();
+    FileTransaction transaction(file.handle());
+    if (!transaction.started())
+        return transaction.started().error();
     const auto mended = mend(file.handle());
-    const Status ended = Sql::runScript(
-        file.handle(), mended ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
-    if (!ended)
-        return ended.error();
+    if (!mended)
+        return mended.error();
+    if (const Status committed = transaction.commit(); !committed)
+        return committed.error();
     return mended;
 }
 

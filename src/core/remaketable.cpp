@@ -952,19 +952,13 @@ QList<StepRemake> remakesIn(const QString &stepSql)
 Status
 keepObject(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<ObjectKept> &kept)
 {
-    if (const Status made =
-            Sql::runScript(handle, shippedSql(QStringLiteral("tblschemaobjectkept.sql")));
-        !made)
-        return made;
-    auto insert = Sql::Statement::prepare(
-        handle,
-        QStringLiteral("INSERT INTO main.%1 (Kind, Name, TableName, Sql, Reason) VALUES (?, ?, "
-                       "?, ?, ?)")
-            .arg(kKeptTable));
-    if (!insert)
-        return insert.error();
-    if (const Status s =
-            insert.value().run({object.kind, object.name, object.table, sql, object.reason});
+    if (const Status s = insertIntoShippedTable(
+            handle,
+            QStringLiteral("tblschemaobjectkept.sql"),
+            QStringLiteral("INSERT INTO main.%1 (Kind, Name, TableName, Sql, Reason) VALUES (?, "
+                           "?, ?, ?, ?)")
+                .arg(kKeptTable),
+            {object.kind, object.name, object.table, sql, object.reason});
         !s)
         return s;
     kept << object;

@@ -880,6 +880,19 @@ QString shippedSql(const QString &name)
     return readResource(QStringLiteral(":/schema/") + name);
 }
 
+Status insertIntoShippedTable(sqlite3 *handle,
+                              const QString &name,
+                              const QString &insert,
+                              const QVariantList &values)
+{
+    if (const Status made = Sql::runScript(handle, shippedSql(name)); !made)
+        return made;
+    auto statement = Sql::Statement::prepare(handle, insert);
+    if (!statement)
+        return statement.error();
+    return statement.value().run(values);
+}
+
 QString changesTableSql()
 {
     return readResource(QStringLiteral(":/schema/changes.sql"));

@@ -126,6 +126,12 @@ Status ensureWotempTable(const QSqlDatabase &db);
 // The text of a file shipped beside the schema steps (`name` in data/schema, e.g.
 // "tblschemaobjectkept.sql"); empty when there is none.
 QString shippedSql(const QString &name);
+// Makes the table of the shipped file `name` in the file of `handle` where it is missing, and runs
+// `insert` into it with `values`: the program's own record of what it kept of the office's.
+Status insertIntoShippedTable(sqlite3 *handle,
+                              const QString &name,
+                              const QString &insert,
+                              const QVariantList &values);
 
 // The statement text of the change-script file's table.
 QString changesTableSql();
