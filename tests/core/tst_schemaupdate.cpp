@@ -1904,6 +1904,24 @@ void runOn(sqlite3 *handle, const QString &sql)
     ASSERT_TRUE(ran.ok()) << ran.error().description.toStdString() << " in " << sql.toStdString();
 }
 
+// Runs `sql` on a connection that has the office's sha3 for the moment, as the sqlite3 shell has.
+void runWithOfficeHash(sqlite3 *handle, const QString &sql)
+{
+    ASSERT_EQ(sqlite3_create_function(handle,
+                                      "sha3",
+                                      1,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                      nullptr,
+                                      officeHash,
+                                      nullptr,
+                                      nullptr),
+              SQLITE_OK);
+    runOn(handle, sql);
+    ASSERT_EQ(
+        sqlite3_create_function(handle, "sha3", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr),
+        SQLITE_OK);
+}
+
 QList<OfficeObject> officeObjects()
 {
     return {
@@ -1940,19 +1958,7 @@ QList<OfficeObject> officeObjects()
          {}},
         {"an index on the lines with a function the program's SQLite lacks",
          [](sqlite3 *h) {
-             ASSERT_EQ(sqlite3_create_function(h,
-                                               "sha3",
-                                               1,
-                                               SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                               nullptr,
-                                               officeHash,
-                                               nullptr,
-                                               nullptr),
-                       SQLITE_OK);
-             runOn(h, "CREATE INDEX idx_office_hash ON tblWoServiceUsed (sha3(Name))");
-             ASSERT_EQ(sqlite3_create_function(
-                           h, "sha3", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr),
-                       SQLITE_OK);
+             runWithOfficeHash(h, "CREATE INDEX idx_office_hash ON tblWoServiceUsed (sha3(Name))");
          },
          {{"SELECT Kind, Name, TableName, Sql FROM tblSchemaObjectKept",
            {"index|idx_office_hash|tblWoServiceUsed|CREATE INDEX idx_office_hash ON "
@@ -1969,23 +1975,12 @@ QList<OfficeObject> officeObjects()
          {"trigger trOfficeHash of tblWoServiceUsed", "sha3"}},
         {"columns of the office's on the lines with a function the program's SQLite lacks",
          [](sqlite3 *h) {
-             ASSERT_EQ(sqlite3_create_function(h,
-                                               "sha3",
-                                               1,
-                                               SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                               nullptr,
-                                               officeHash,
-                                               nullptr,
-                                               nullptr),
-                       SQLITE_OK);
-             runOn(h,
-                   "ALTER TABLE tblWoServiceUsed ADD COLUMN Tag TEXT COLLATE NOCASE "
-                   "CHECK (Tag IS NULL OR sha3(Tag) IS NOT NULL);"
-                   "ALTER TABLE tblWoServiceUsed ADD COLUMN TagHash TEXT AS (sha3(Tag));"
-                   "UPDATE tblWoServiceUsed SET Tag = 'tag ' || NServiceUsedID");
-             ASSERT_EQ(sqlite3_create_function(
-                           h, "sha3", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr),
-                       SQLITE_OK);
+             runWithOfficeHash(
+                 h,
+                 "ALTER TABLE tblWoServiceUsed ADD COLUMN Tag TEXT COLLATE NOCASE "
+                 "CHECK (Tag IS NULL OR sha3(Tag) IS NOT NULL);"
+                 "ALTER TABLE tblWoServiceUsed ADD COLUMN TagHash TEXT AS (sha3(Tag));"
+                 "UPDATE tblWoServiceUsed SET Tag = 'tag ' || NServiceUsedID");
          },
          {{"SELECT NServiceUsedID, Tag FROM tblWoServiceUsed WHERE Tag = 'TAG 51'", {"51|tag 51"}},
           {"SELECT Kind, Name, Sql FROM tblSchemaObjectKept ORDER BY Name",
