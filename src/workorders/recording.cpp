@@ -139,6 +139,8 @@ Status tickLine(qint64 lineId,
                                                     loaded);
             !s)
             return s;
+        // The part lines follow their line's tick, whose version was tested above; no copy of
+        // them was shown for it: their versions are counted up, not tested.
         return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ?, RowVersion = RowVersion + 1 "
                                   "WHERE ServiceUsedID = ?"),
                    {partsUsed ? 1 : 0, lineId});
@@ -284,6 +286,7 @@ UpdateWorkorder(qint64 workOrderNo, const QDate &completed, bool headerOnly, Loa
                                      linesOf(workOrderNo, notSkipped));
         if (!lines)
             return lines.error();
+        // Their part lines likewise: counted up, not tested.
         return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ?, RowVersion = RowVersion + 1 "
                                   "WHERE ServiceUsedID IN "
                                   "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE "
@@ -333,6 +336,7 @@ Status skipAllLines(qint64 workOrderNo, const QString &reason)
         // deleted on another workstation) is refused in words to tell.
         if (skipped.value() == 0)
             return OpenWork::holdWorkOrder(workOrderNo);
+        // The part lines of every line skipped: counted up, not tested.
         return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = 0, RowVersion = RowVersion + 1 "
                                   "WHERE ServiceUsedID IN "
                                   "(SELECT NServiceUsedID FROM tblWoServiceUsed WHERE "
