@@ -23,7 +23,7 @@
 #include "core/privateconnection.h"
 #include "core/prompter.h"
 #include "core/readonlyquery.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 #include "core/serverroles.h"
 #include "core/tableaccess.h"
 #include "masterdata/employeerecords.h"

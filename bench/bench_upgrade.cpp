@@ -10,7 +10,7 @@
 
 #include "core/database.h"
 #include "core/paths.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 
 #include <QDir>
 #include <QFile>

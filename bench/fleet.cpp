@@ -4,7 +4,7 @@
 
 #include "admin/setup.h"
 #include "core/paths.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 
 #include <QDate>
 #include <QDateTime>

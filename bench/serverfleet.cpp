@@ -6,7 +6,7 @@
 #include "core/database.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 #include "core/serverroles.h"
 
 #include <QElapsedTimer>

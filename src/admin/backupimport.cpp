@@ -2,8 +2,8 @@
 
 #include "core/database.h"
 #include "core/dbfiles.h"
-#include "core/objectsnamingmain.h"
-#include "core/schema.h"
+#include "core/schema/objectsnamingmain.h"
+#include "core/schema/schema.h"
 #include "core/transaction.h"
 #include "core/worktick.h"
 

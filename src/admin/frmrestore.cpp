@@ -7,7 +7,7 @@
 #include "admin/userrights.h"
 #include "core/errorhandler.h"
 #include "core/prompter.h"
-#include "core/schemaupdate.h"
+#include "core/schema/schemaupdate.h"
 #include "kit/busystate.h"
 #include "kit/colorscheme.h"
 #include "kit/namedcontrols.h"

@@ -2,7 +2,7 @@
 
 #include "core/database.h"
 #include "core/privateconnection.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 #include "core/worktick.h"
 
 #include <QAtomicInt>

@@ -9,8 +9,8 @@
 #include "core/paths.h"
 #include "core/privateconnection.h"
 #include "core/registry.h"
-#include "core/schema.h"
-#include "core/schemaupdate.h"
+#include "core/schema/schema.h"
+#include "core/schema/schemaupdate.h"
 #include "core/serverroles.h"
 
 #include <QDir>

@@ -3,10 +3,10 @@
 
 #include "core/dbfiles.h"
 #include "core/errorhandler.h"
-#include "core/objectsnamingmain.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
-#include "core/schema.h"
+#include "core/schema/objectsnamingmain.h"
+#include "core/schema/schema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -164,8 +164,8 @@ Status Connection::attach()
             14, QStringLiteral("The database file \"%1\" does not exist.").arg(m_attachPath)};
     // Read alone first: a view or trigger of the office's own that names that file "main" is made
     // again without the name, which SQLite could not read in the file attached here
-    // (core/objectsnamingmain.h). One that cannot be made again now (the file held by another
-    // program) is logged, and the attachment then says which object stops it.
+    // (core/schema/objectsnamingmain.h). One that cannot be made again now (the file held by
+    // another program) is logged, and the attachment then says which object stops it.
     if (const auto mended = ObjectsNamingMain::mendFile(m_attachPath); !mended)
         writeErrorLog({QStringLiteral("Database"),
                        QStringLiteral("attach"),

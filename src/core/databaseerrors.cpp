@@ -6,8 +6,8 @@
 #include "core/database.h"
 #include "core/dbfiles.h"
 #include "core/dbsettings.h"
-#include "core/objectsnamingmain.h"
 #include "core/paths.h"
+#include "core/schema/objectsnamingmain.h"
 #include "core/tableschanged.h"
 #include "core/typingrules.h"
 

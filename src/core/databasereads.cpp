@@ -4,7 +4,7 @@
 #include "core/database.h"
 #include "core/databaseinternal.h"
 
-#include "core/schema.h"
+#include "core/schema/schema.h"
 
 #include <QDateTime>
 #include <QHash>

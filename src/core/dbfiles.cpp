@@ -2,8 +2,8 @@
 
 #include "core/paths.h"
 #include "core/registry.h"
-#include "core/schema.h"
-#include "core/sqltokens.h"
+#include "core/schema/schema.h"
+#include "core/schema/sqltokens.h"
 #include "core/worktick.h"
 
 #include <QCoreApplication>

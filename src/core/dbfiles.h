@@ -55,11 +55,11 @@ std::optional<QString> liveFileFoundDamaged();
 // there is the damaged one (so is a file the connection could not attach). A refusal of the
 // schema (`schemaRefused`: "malformed database schema") met while both files read theirs soundly
 // alone is no damage: an object SQLite cannot read where the other file attaches its file
-// (core/objectsnamingmain.h); none then. Otherwise, with both files open, the small indicator
-// file is checked whole, and the main file is the damaged one unless the indicator file is. The
-// damage becomes known as a check's finding does (foundDamaged), so the live connections refuse
-// every commit from now on and the program's end vouches for nothing. The file known damaged (one
-// found before, if any).
+// (core/schema/objectsnamingmain.h); none then. Otherwise, with both files open, the small
+// indicator file is checked whole, and the main file is the damaged one unless the indicator file
+// is. The damage becomes known as a check's finding does (foundDamaged), so the live connections
+// refuse every commit from now on and the program's end vouches for nothing. The file known damaged
+// (one found before, if any).
 std::optional<QString> damageMet(const QStringList &files, bool schemaRefused);
 // The failure that stands for a state other than Sound.
 Failure failureOf(FileState state, const QString &path);

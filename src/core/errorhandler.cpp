@@ -4,10 +4,10 @@
 #include "core/clock.h"
 #include "core/dbfiles.h"
 #include "core/heldelsewhere.h"
-#include "core/objectsnamingmain.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/result.h"
+#include "core/schema/objectsnamingmain.h"
 #include "core/tableschanged.h"
 
 #include <QCoreApplication>

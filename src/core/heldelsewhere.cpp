@@ -2,10 +2,10 @@
 
 #include "core/database.h"
 #include "core/errorhandler.h"
-#include "core/programschema.h"
 #include "core/result.h"
-#include "core/schema.h"
-#include "core/stepkeys.h"
+#include "core/schema/programschema.h"
+#include "core/schema/schema.h"
+#include "core/schema/stepkeys.h"
 
 #include <QDir>
 #include <QRegularExpression>

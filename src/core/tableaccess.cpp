@@ -2,7 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errorhandler.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 
 #include <QRegularExpression>
 #include <limits>

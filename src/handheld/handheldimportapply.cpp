@@ -3,7 +3,7 @@
 #include "handheld/handheldimportinternal.h"
 
 #include "core/clock.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 #include "core/transaction.h"
 #include "records/claims.h"
 #include "records/openwork.h"

@@ -6,7 +6,7 @@
 #include "core/options.h"
 #include "core/prompter.h"
 #include "core/registry.h"
-#include "core/schemaupdate.h"
+#include "core/schema/schemaupdate.h"
 #include "dashboard/reports.h"
 #include "errorreport/frmsenddbupdate.h"
 #include "kit/busystate.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/schemaupdate.h"
+#include "core/schema/schemaupdate.h"
 
 #include <QString>
 #include <functional>

@@ -5,7 +5,7 @@
 #include "core/paths.h"
 #include "core/privateconnection.h"
 #include "core/readonlyquery.h"
-#include "core/schemaupdate.h"
+#include "core/schema/schemaupdate.h"
 #include "core/serverroles.h"
 #include "support/testdataroot.h"
 

@@ -4,9 +4,9 @@
 #include "core/changeguard.h"
 #include "core/database.h"
 #include "core/dbfiles.h"
-#include "core/objectsnamingmain.h"
 #include "core/paths.h"
-#include "core/schema.h"
+#include "core/schema/objectsnamingmain.h"
+#include "core/schema/schema.h"
 #include "support/testdataroot.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "core/database.h"
 #include "core/options.h"
 #include "core/paths.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 #include "core/statementfault.h"
 #include "core/worktick.h"
 #include "support/filereads.h"

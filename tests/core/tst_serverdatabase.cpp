@@ -1,7 +1,7 @@
 #include "admin/setup.h"
 #include "core/database.h"
 #include "core/paths.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 #include "support/testdataroot.h"
 
 #include <QDir>

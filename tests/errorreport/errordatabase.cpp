@@ -2,7 +2,7 @@
 
 #include "core/database.h"
 #include "core/registry.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 
 #include <QSqlDatabase>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "core/database.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 #include "core/tableaccess.h"
 #include "records/clsservicesmanager.h"
 #include "support/testdataroot.h"

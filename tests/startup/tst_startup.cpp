@@ -11,7 +11,7 @@
 #include "core/paths.h"
 #include "core/privateconnection.h"
 #include "core/registry.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 #include "core/transaction.h"
 #include "core/worktick.h"
 #include "errorreport/systemversion.h"

@@ -9,7 +9,7 @@
 #include "core/dbfiles.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 #include "core/transaction.h"
 #include "startup/startup.h"
 #include "startup/startupcopy.h"

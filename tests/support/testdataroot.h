@@ -4,7 +4,7 @@
 #include "core/dbsettings.h"
 #include "core/errorhandler.h"
 #include "core/privateconnection.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 #include "startup/startup.h"
 #include "support/scriptedprompter.h"
 

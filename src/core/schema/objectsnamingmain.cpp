@@ -1,4 +1,4 @@
-#include "core/objectsnamingmain.h"
+#include "core/schema/objectsnamingmain.h"
 
 #include "core/afterwrite.h"
 #include "core/clock.h"
@@ -6,8 +6,8 @@
 #include "core/errorhandler.h"
 #include "core/paths.h"
 #include "core/prompter.h"
-#include "core/schema.h"
-#include "core/sqltokens.h"
+#include "core/schema/schema.h"
+#include "core/schema/sqltokens.h"
 #include "core/transaction.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
-#include "core/rowsaside.h"
+#include "core/schema/rowsaside.h"
 
 #include "core/database.h"
-#include "core/remaketable.h"
-#include "core/stepstatements.h"
+#include "core/schema/remaketable.h"
+#include "core/schema/stepstatements.h"
 
 #include <QRegularExpression>
 #include <map>
@@ -48,7 +48,7 @@ Result<QString> withRowsSetAsideWhole(const QString &stepSql,
 {
     const QStringList deleted = tablesDeletedFrom(stepSql, dialect);
     // A table made anew copies its rows into its working table, which takes its name: no rows
-    // are set aside there (core/remaketable.h carries its columns).
+    // are set aside there (core/schema/remaketable.h carries its columns).
     QStringList working;
     if (dialect == SqlTokens::Dialect::SQLite) {
         for (const StepRemake &remake : remakesIn(stepSql))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/programschema.h"
-#include "core/schema.h"
+#include "core/schema/programschema.h"
+#include "core/schema/schema.h"
 
 // How a schema step of a SQLite file makes a table anew (SQLite's ALTER TABLE cannot add a key
 // to a table, or change a column's definition), keeping what stands on it. A step writes the

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/database.h"
-#include "core/stepkeys.h"
+#include "core/schema/stepkeys.h"
 
 #include <QStringList>
 #include <limits>
@@ -35,7 +35,7 @@ QStringList tablesMadeWhereMissing(DbFile file, int version);
 // A table that a step makes where it is missing, found in another shape (other columns: made by
 // hand, or by a build between releases): the step keeps it under another name, `keptAs`, with
 // its rows, and makes the table the program needs. So is a table found under the name a step
-// makes a table anew under for the moment (`workingName`, core/remaketable.h): it is not the
+// makes a table anew under for the moment (`workingName`, core/schema/remaketable.h): it is not the
 // step's, and the step is not to take it for its own.
 struct SetAside
 {
@@ -109,8 +109,8 @@ Status migrate(sqlite3 *handle,
 Status migrate(const Connection &connection, KeptAside *kept = nullptr);
 // Runs the statements of a step of a SQLite file of the kind `file` in the transaction the caller
 // holds, read with its line ends folded: each table it makes anew made so where it stands
-// (core/remaketable.h), the rows it sets aside whole (core/rowsaside.h), an object of the
-// office's on a table a statement writes that the program's SQLite cannot evaluate kept aside
+// (core/schema/remaketable.h), the rows it sets aside whole (core/schema/rowsaside.h), an object of
+// the office's on a table a statement writes that the program's SQLite cannot evaluate kept aside
 // and the statement run again. What was kept is added to `kept`.
 Status runStep(sqlite3 *handle, DbFile file, const Step &step, QList<ObjectKept> &kept);
 // Whether migrate() has a step to apply: to the file at `path`, read through a read-only

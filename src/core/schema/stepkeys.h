@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/programschema.h"
 #include "core/result.h"
+#include "core/schema/programschema.h"
 
 #include <QList>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/sqltokens.h"
+#include "core/schema/sqltokens.h"
 
 #include <QList>
 #include <QString>
@@ -8,7 +8,7 @@
 #include <optional>
 
 // What the step runner reads of a schema step's statements, word by word as the engine reads
-// them (core/sqltokens.h): whatever their letter case, blanks, line ends and comments.
+// them (core/schema/sqltokens.h): whatever their letter case, blanks, line ends and comments.
 namespace Schema {
 
 // A step's text as it is run: its line ends folded to "\n", as a checkout that writes CRLF line

@@ -1,4 +1,4 @@
-#include "core/sqltokens.h"
+#include "core/schema/sqltokens.h"
 
 #include <sqlite3.h>
 

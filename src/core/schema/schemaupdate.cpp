@@ -1,4 +1,4 @@
-#include "core/schemaupdate.h"
+#include "core/schema/schemaupdate.h"
 
 #include "core/afterwrite.h"
 #include "core/changeguard.h"
@@ -6,13 +6,13 @@
 #include "core/database.h"
 #include "core/dbfiles.h"
 #include "core/errorhandler.h"
-#include "core/objectsnamingmain.h"
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
 #include "core/prompter.h"
 #include "core/registry.h"
-#include "core/schema.h"
+#include "core/schema/objectsnamingmain.h"
+#include "core/schema/schema.h"
 #include "core/transaction.h"
 
 #include <QFile>

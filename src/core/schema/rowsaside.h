@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/result.h"
-#include "core/sqltokens.h"
+#include "core/schema/sqltokens.h"
 
 #include <QList>
 #include <QString>

@@ -1,13 +1,13 @@
-#include "core/schema.h"
+#include "core/schema/schema.h"
 
 #include "core/dbfiles.h"
 #include "core/paths.h"
 #include "core/privateconnection.h"
-#include "core/programschema.h"
-#include "core/remaketable.h"
-#include "core/rowsaside.h"
-#include "core/stepkeys.h"
-#include "core/stepstatements.h"
+#include "core/schema/programschema.h"
+#include "core/schema/remaketable.h"
+#include "core/schema/rowsaside.h"
+#include "core/schema/stepkeys.h"
+#include "core/schema/stepstatements.h"
 #include "core/transaction.h"
 
 #include <QHash>
@@ -363,8 +363,8 @@ SqlError stepFailed(const Step &step, SqlError e)
 }
 
 // The step as the server runs it: the tables in its way set aside, the office's keys on the tables
-// whose rows it removes or changes dropped and made again after it (core/stepkeys.h), the rows it
-// sets aside whole (core/rowsaside.h), and the schema's version, in one transaction.
+// whose rows it removes or changes dropped and made again after it (core/schema/stepkeys.h), the
+// rows it sets aside whole (core/schema/rowsaside.h), and the schema's version, in one transaction.
 Result<QString> serverScript(const QSqlDatabase &db,
                              const Step &step,
                              const AroundStep &around,
@@ -445,8 +445,8 @@ private:
 };
 
 // Runs the step in the file's transaction, its keys checked: those of the tables it writes, and
-// of those whose keys name them, before it and after it (core/stepkeys.h). What it kept aside or
-// found goes into `ofStep`; where the step brings the program's keys, the office's keys it
+// of those whose keys name them, before it and after it (core/schema/stepkeys.h). What it kept
+// aside or found goes into `ofStep`; where the step brings the program's keys, the office's keys it
 // enforces from then on are named.
 Status runCheckedStep(sqlite3 *handle, DbFile file, const Step &step, KeptAside &ofStep)
 {

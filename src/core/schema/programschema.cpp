@@ -1,7 +1,7 @@
-#include "core/programschema.h"
+#include "core/schema/programschema.h"
 
-#include "core/schema.h"
-#include "core/sqltokens.h"
+#include "core/schema/schema.h"
+#include "core/schema/sqltokens.h"
 
 #include <QMutex>
 #include <map>

@@ -1,8 +1,8 @@
-#include "core/stepkeys.h"
+#include "core/schema/stepkeys.h"
 
 #include "core/database.h"
 #include "core/listreads.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 
 #include <QMap>
 #include <sqlite3.h>

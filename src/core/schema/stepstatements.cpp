@@ -1,4 +1,4 @@
-#include "core/stepstatements.h"
+#include "core/schema/stepstatements.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
-#include "core/remaketable.h"
+#include "core/schema/remaketable.h"
 
-#include "core/sqltokens.h"
-#include "core/stepstatements.h"
+#include "core/schema/sqltokens.h"
+#include "core/schema/stepstatements.h"
 
 #include <algorithm>
 #include <optional>
