@@ -584,13 +584,7 @@ Status makeAgain(sqlite3 *handle,
                  const QString &table,
                  QList<ObjectKept> &kept)
 {
-    const auto refused = runOrRefused(handle, object.sql);
-    if (!refused)
-        return refused.error();
-    if (!refused.value())
-        return success();
-    return keepObject(
-        handle, {object.type, object.name, table, refused.value()->description}, object.sql, kept);
+    return makeOrKeep(handle, {object.type, object.name, table, {}}, object.sql, kept);
 }
 
 // The counter of numbers handed out: what it was, or the largest key where that is larger; a
@@ -963,6 +957,34 @@ keepObject(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<
         return s;
     kept << object;
     return success();
+}
+
+Status
+makeOrKeep(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<ObjectKept> &kept)
+{
+    const auto refused = runOrRefused(handle, sql);
+    if (!refused)
+        return refused.error();
+    if (!refused.value())
+        return success();
+    ObjectKept refusal = object;
+    refusal.reason = refused.value()->description;
+    return keepObject(handle, refusal, sql, kept);
+}
+
+std::optional<Remake> remakeAs(const QString &table, const QString &create, const QString &working)
+{
+    const QList<SqlTokens::Statement> statements = SqlTokens::statements(create);
+    if (statements.size() != 1)
+        return std::nullopt;
+    std::optional<Remake> remake = workingTableAt(create, statements.first());
+    if (!remake)
+        return std::nullopt;
+    remake->table = table;
+    remake->working = working;
+    remake->copy =
+        QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoted(working), quoted(table));
+    return remake;
 }
 
 Status renameTable(sqlite3 *handle, const QString &from, const QString &to)
