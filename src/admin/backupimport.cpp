@@ -164,20 +164,28 @@ Verdict versionVerdict(int version, DbFile kind)
     return version > Schema::latestVersion(kind) ? Verdict::Newer : Verdict::Imported;
 }
 
+// A table's text in the file `schema` of the handle; empty when it has none.
+Result<QString> tableText(sqlite3 *h, const QString &schema, const QString &table)
+{
+    const auto sql = Sql::firstValue(h,
+                                     QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type "
+                                                    "= 'table' AND name = ? COLLATE NOCASE")
+                                         .arg(Sql::quotedIdentifier(schema)),
+                                     {table});
+    if (!sql)
+        return sql.error();
+    return sql.value().toString();
+}
+
 // Whether the file `schema` of the handle has `table` as a real table (not a view, not a
 // virtual table, whose reading would run code the file chooses).
 Result<bool> isPlainTable(sqlite3 *h, const QString &schema, const QString &table)
 {
-    const auto sql = Sql::firstColumn(h,
-                                      QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type "
-                                                     "= 'table' AND name = ? COLLATE NOCASE")
-                                          .arg(Sql::quotedIdentifier(schema)),
-                                      {table});
+    const auto sql = tableText(h, schema, table);
     if (!sql)
         return sql.error();
-    const QStringList &found = sql.value();
-    return found.size() == 1 &&
-           !found[0].trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
+    return !sql.value().isEmpty() &&
+           !sql.value().trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
 }
 
 // The program's own schema at `version` in the empty database of the handle.
@@ -356,19 +364,6 @@ Result<QStringList> ordinaryColumns(sqlite3 *h, const QString &schema, const QSt
         {table, schema});
 }
 
-// A table's text in the file `schema` of the handle; empty when it has none.
-Result<QString> tableText(sqlite3 *h, const QString &schema, const QString &table)
-{
-    const auto sql = Sql::firstValue(h,
-                                     QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type "
-                                                    "= 'table' AND name = ? COLLATE NOCASE")
-                                         .arg(Sql::quotedIdentifier(schema)),
-                                     {table});
-    if (!sql)
-        return sql.error();
-    return sql.value().toString();
-}
-
 // Whether the table of the program's, as its text and its columns (the computed ones too) give
 // it in the file `schema` of the handle, holds a column or table constraint of the office's: one
 // the program's steps never make (a later step's column is none of the office's).
@@ -510,9 +505,9 @@ rowidName(sqlite3 *h, const QString &table, const QStringList &theirs, const QSt
     return QString();
 }
 
-// The rows of one table, in the columns both files have (those the table computes are made),
-// in their order and with their rowids.
-Status copyRows(sqlite3 *h, const QString &table)
+// The copy of one table's rows into the new file, in the columns both files have (those the table
+// computes are made), in their order and with their rowids; empty when they share no column.
+Result<QString> rowCopy(sqlite3 *h, const QString &table)
 {
     const auto theirs = ordinaryColumns(h, QStringLiteral("src"), table);
     if (!theirs)
@@ -525,23 +520,30 @@ Status copyRows(sqlite3 *h, const QString &table)
         if (theirs.value().contains(c, Qt::CaseInsensitive))
             columns << Sql::quotedIdentifier(c);
     }
-    const QString t = Sql::quotedIdentifier(table);
-    if (Status s = exec(h, QStringLiteral("DELETE FROM main.%1").arg(t)); !s)
-        return s;
-    WorkTick::tick();
     if (columns.isEmpty())
-        return success();
+        return QString();
     const auto rowid = rowidName(h, table, theirs.value(), ours.value());
     if (!rowid)
         return rowid.error();
     if (!rowid.value().isEmpty())
         columns.prepend(rowid.value());
-    return exec(h,
-                QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM src.%1%3")
-                    .arg(t,
-                         columns.join(QLatin1Char(',')),
-                         rowid.value().isEmpty() ? QString()
-                                                 : QStringLiteral(" ORDER BY ") + rowid.value()));
+    return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM src.%1%3")
+        .arg(Sql::quotedIdentifier(table),
+             columns.join(QLatin1Char(',')),
+             rowid.value().isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + rowid.value());
+}
+
+// The rows of one of the program's tables, in place of its seed rows.
+Status copyRows(sqlite3 *h, const QString &table)
+{
+    if (Status s = exec(h, QStringLiteral("DELETE FROM main.%1").arg(Sql::quotedIdentifier(table)));
+        !s)
+        return s;
+    WorkTick::tick();
+    const auto copy = rowCopy(h, table);
+    if (!copy)
+        return copy.error();
+    return copy.value().isEmpty() ? success() : exec(h, copy.value());
 }
 
 // Moves one AutoNumber counter of the backup into the new file, never back.
@@ -620,10 +622,44 @@ Status takeOfficeColumns(sqlite3 *h, const QStringList &tables, DbFile kind)
     return success();
 }
 
+// One table of the office's made from its text with its rows; where SQLite refuses the table or
+// its rows (a check calling a function it lacks), neither is made: the table is kept (its text in
+// tblSchemaObjectKept) and told, its rows staying in the backup. Whether it was made.
+Result<bool> makeOfficeTable(sqlite3 *h,
+                             const QString &table,
+                             const QString &create,
+                             QList<Schema::ObjectKept> &kept)
+{
+    if (const Status s = Sql::runScript(h, QStringLiteral("SAVEPOINT office_table")); !s)
+        return s.error();
+    auto refused = Schema::runOrRefused(h, create);
+    if (refused && !refused.value()) {
+        const auto copy = rowCopy(h, table);
+        if (!copy)
+            return copy.error();
+        if (!copy.value().isEmpty())
+            refused = Schema::runOrRefused(h, copy.value());
+    }
+    if (!refused)
+        return refused.error();
+    const QString end = refused.value() ? QStringLiteral("ROLLBACK TO office_table; RELEASE "
+                                                         "office_table")
+                                        : QStringLiteral("RELEASE office_table");
+    if (const Status s = Sql::runScript(h, end); !s)
+        return s.error();
+    if (!refused.value())
+        return true;
+    const Status s = Schema::keepObject(
+        h, {QStringLiteral("table"), table, table, refused.value()->description}, create, kept);
+    if (!s)
+        return s.error();
+    return false;
+}
+
 // The office's own tables of the copy (those the new file does not have, but the carried
-// indicator file's table and SQLite's), made from their texts; the names of those made. A virtual
-// table is not made again: reading it would run the code of the module it names. It is kept (its
-// text in tblSchemaObjectKept) and told, as a table SQLite refuses is.
+// indicator file's table and SQLite's), made from their texts with their rows; the names of those
+// made. A virtual table is not made again: reading it would run the code of the module it names.
+// It is kept (its text in tblSchemaObjectKept) and told, as a table SQLite refuses is.
 Result<QStringList> makeOfficeTables(sqlite3 *h, QList<Schema::ObjectKept> &kept)
 {
     const auto found = Sql::textRows(
@@ -639,22 +675,26 @@ Result<QStringList> makeOfficeTables(sqlite3 *h, QList<Schema::ObjectKept> &kept
         return found.error();
     QStringList made;
     for (const QStringList &table : found.value()) {
-        const Schema::ObjectKept object{QStringLiteral("table"), table[0], table[0], {}};
         if (table[1] == QLatin1String("virtual")) {
-            Schema::ObjectKept refused = object;
-            refused.kind = QStringLiteral("virtual table");
-            refused.reason = QStringLiteral("a restore does not make a virtual table again, "
-                                            "since reading it runs the code of its module; its "
-                                            "rows stay in the backup");
-            if (const Status s = Schema::keepObject(h, refused, table[2], kept); !s)
+            if (const Status s = Schema::keepObject(
+                    h,
+                    {QStringLiteral("virtual table"),
+                     table[0],
+                     table[0],
+                     QStringLiteral("a restore does not make a virtual table again, since reading "
+                                    "it runs the code of its module; its rows stay in the backup")},
+                    table[2],
+                    kept);
+                !s)
                 return s.error();
             continue;
         }
-        const qsizetype before = kept.size();
-        if (const Status s = Schema::makeOrKeep(h, object, table[2], kept); !s)
-            return s.error();
-        if (kept.size() == before)
+        const auto madeNow = makeOfficeTable(h, table[0], table[2], kept);
+        if (!madeNow)
+            return madeNow.error();
+        if (madeNow.value())
             made << table[0];
+        WorkTick::tick();
     }
     return made;
 }
@@ -693,16 +733,16 @@ Status copyAll(sqlite3 *h, DbFile kind, QList<Schema::ObjectKept> &kept)
     if (s)
         s = takeOfficeColumns(h, programs.value(), kind);
     QStringList tables = programs.valueOr({});
+    for (const QString &table : std::as_const(tables)) {
+        if (s)
+            s = copyRows(h, table);
+    }
     if (s) {
         const auto office = makeOfficeTables(h, kept);
         if (office)
             tables << office.value();
         else
             s = office.error();
-    }
-    for (const QString &table : std::as_const(tables)) {
-        if (s)
-            s = copyRows(h, table);
     }
     if (s)
         s = copyCounters(h, tables);

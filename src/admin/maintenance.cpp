@@ -535,8 +535,10 @@ QString officePartMessage(const Report &done)
                     .arg(setAside.join(QLatin1Char('\n')));
     QStringList refused;
     for (const Schema::ObjectKept &object : done.kept.objects)
-        refused << QStringLiteral("%1 %2 of %3: %4")
-                       .arg(object.kind, object.name, object.table, object.reason);
+        refused << (object.table.compare(object.name, Qt::CaseInsensitive) == 0
+                        ? QStringLiteral("%1 %2: %3").arg(object.kind, object.name, object.reason)
+                        : QStringLiteral("%1 %2 of %3: %4")
+                              .arg(object.kind, object.name, object.table, object.reason));
     if (!refused.isEmpty())
         told << QStringLiteral("These of your own did not come back, because SQLite refused them "
                                "in the restored database:\n%1\n\nEach is as it was in %2. The "
@@ -574,10 +576,6 @@ QString officePartMessage(const Report &done)
                              .join(QLatin1Char('\n')));
     return told.join(QStringLiteral("\n\n"));
 }
-
-namespace {
-
-} // namespace
 
 QString compactionCopyName(const QDate &day)
 {

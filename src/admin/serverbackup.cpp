@@ -461,10 +461,13 @@ Result<Loaded> loadedColumns(const QSqlDatabase &db,
                                 .arg(Sql::quotedIdentifier(column), Sql::quotedIdentifier(table)));
         if (!values)
             return values.error();
-        if (values.value().toLongLong() > 0)
-            told.notLoaded << QStringLiteral("the column %1 of %2 (%3 values)")
-                                  .arg(column, table)
-                                  .arg(values.value().toLongLong());
+        const qint64 count = values.value().toLongLong();
+        if (count > 0)
+            told.notLoaded << QStringLiteral("the column %1 of %2 (%3)")
+                                  .arg(column,
+                                       table,
+                                       count == 1 ? QStringLiteral("1 value")
+                                                  : QStringLiteral("%1 values").arg(count));
     }
     return loaded;
 }
@@ -573,8 +576,11 @@ Result<QStringList> programTables(const File &file, DbFile kind, ServerBackup::T
             QStringLiteral("SELECT count(*) FROM main.%1").arg(Sql::quotedIdentifier(table)));
         if (!rows)
             return rows.error();
-        told.notLoaded
-            << QStringLiteral("the table %1 (%2 rows)").arg(table).arg(rows.value().toLongLong());
+        const qint64 count = rows.value().toLongLong();
+        told.notLoaded << QStringLiteral("the table %1 (%2)")
+                              .arg(table,
+                                   count == 1 ? QStringLiteral("1 row")
+                                              : QStringLiteral("%1 rows").arg(count));
     }
     return programs;
 }

@@ -22,6 +22,14 @@ Status run(const QSqlDatabase &db, const QString &sql)
     return success();
 }
 
+// The names, each as a quoted identifier.
+QStringList quoted(QStringList names)
+{
+    for (QString &name : names)
+        name = Sql::quotedIdentifier(name);
+    return names;
+}
+
 // "a = b AND c = d" over the two lists of columns, each qualified.
 QString matched(const QString &left,
                 const QStringList &leftColumns,
@@ -99,10 +107,10 @@ Result<QList<Naming>> keysNaming(const QSqlDatabase &db, const QString &table)
     const auto rows = Sql::select(
         db,
         QStringLiteral(
-            "SELECT c.conrelid::regclass::text, (SELECT string_agg(quote_ident(a.attname), ',' "
+            "SELECT c.conrelid::regclass::text, (SELECT string_agg(a.attname, ',' "
             "ORDER BY k.n) FROM unnest(c.conkey) WITH ORDINALITY AS k (att, n) JOIN pg_attribute "
             "AS a ON a.attrelid = c.conrelid AND a.attnum = k.att), (SELECT "
-            "string_agg(quote_ident(a.attname), ',' ORDER BY k.n) FROM unnest(c.confkey) WITH "
+            "string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(c.confkey) WITH "
             "ORDINALITY AS k (att, n) JOIN pg_attribute AS a ON a.attrelid = c.confrelid AND "
             "a.attnum = k.att), has_table_privilege(c.conrelid, 'SELECT') FROM pg_constraint AS "
             "c WHERE c.contype = 'f' AND c.confrelid = to_regclass(?) ORDER BY c.oid"),
@@ -112,8 +120,8 @@ Result<QList<Naming>> keysNaming(const QSqlDatabase &db, const QString &table)
     QList<Naming> keys;
     for (const QVariantList &row : rows.value().rows())
         keys << Naming{row[0].toString(),
-                       row[1].toString().split(QLatin1Char(',')),
-                       row[2].toString().split(QLatin1Char(',')),
+                       quoted(row[1].toString().split(QLatin1Char(','))),
+                       quoted(row[2].toString().split(QLatin1Char(','))),
                        row[3].toBool()};
     return keys;
 }
@@ -134,7 +142,7 @@ Result<QStringList> matchingKey(const QSqlDatabase &db, const QString &table)
         return named.first();
     const auto primary = Sql::firstColumn(
         db,
-        QStringLiteral("SELECT quote_ident(a.attname) FROM pg_index AS i, unnest(i.indkey) WITH "
+        QStringLiteral("SELECT a.attname FROM pg_index AS i, unnest(i.indkey) WITH "
                        "ORDINALITY AS k (att, n) JOIN pg_attribute AS a ON a.attnum = k.att WHERE "
                        "a.attrelid = i.indrelid AND i.indrelid = to_regclass(?) AND "
                        "i.indisprimary ORDER BY k.n"),
@@ -142,7 +150,7 @@ Result<QStringList> matchingKey(const QSqlDatabase &db, const QString &table)
     if (!primary)
         return primary.error();
     if (!primary.value().isEmpty() || named.isEmpty())
-        return primary;
+        return quoted(primary.value());
     return named.first();
 }
 
@@ -278,12 +286,8 @@ Result<QList<Schema::KeyTold>> Plan::prune(const QSqlDatabase &db,
             if (key.parent.compare(table.table, Qt::CaseInsensitive) != 0)
                 continue;
             byOfficeKey = true;
-            QStringList from;
-            QStringList to;
-            for (const QString &column : key.from)
-                from << Sql::quotedIdentifier(column);
-            for (const QString &column : key.to)
-                to << Sql::quotedIdentifier(column);
+            const QStringList from = quoted(key.from);
+            const QStringList to = quoted(key.to);
             const auto readable = Sql::selectValue(
                 db,
                 QStringLiteral("SELECT has_table_privilege(to_regclass(?), 'SELECT')"),
@@ -311,7 +315,8 @@ Result<QList<Schema::KeyTold>> Plan::prune(const QSqlDatabase &db,
             return kept.error();
         QStringList key;
         for (const QString &column : table.key)
-            key << Schema::spelling(column);
+            key << Schema::spelling(
+                column.mid(1).chopped(1).replace(QStringLiteral("\"\""), QStringLiteral("\"")));
         if (kept.value().first > 0)
             keptWith << Schema::KeyTold{QStringLiteral("%1 (%2), which rows kept so name")
                                             .arg(table.table, key.join(QStringLiteral(", "))),

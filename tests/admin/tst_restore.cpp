@@ -39,7 +39,8 @@ void exec(const QSqlDatabase &db, const QString &sql)
 // What the office's tool makes in the main file: a table of its own with rows (and a counter
 // past the last of them), columns of its own on the program's tables (on the open work's lines and
 // on the lines set aside too), an index, a view, a view that names its own file "main", a trigger,
-// and an index on the sqlite3 shell's sha3, which the program's SQLite lacks.
+// and an index and a table whose check call the sqlite3 shell's sha3, which the program's SQLite
+// lacks.
 const char *const kOfficesMainFile =
     "INSERT INTO tblEquipment (EquipmentID, UnitNo, EquipmentName) VALUES (7, 'U-7', 'Loader'), "
     "(8, 'U-8', 'Truck');"
@@ -64,7 +65,9 @@ const char *const kOfficesMainFile =
     "CREATE VIEW vwOfficeParts AS SELECT PartID FROM main.tblPart;"
     "CREATE TRIGGER trOfficeTag AFTER UPDATE OF OfficeTag ON tblEquipment BEGIN INSERT INTO "
     "tblOfficeNote (UnitID, Note) VALUES (NEW.EquipmentID, 'tag ' || NEW.OfficeTag); END;"
-    "CREATE INDEX idxOfficeHash ON tblPart (sha3(PartID));";
+    "CREATE INDEX idxOfficeHash ON tblPart (sha3(PartID));"
+    "CREATE TABLE tblOfficeHashed (Tag TEXT CHECK (sha3(Tag) IS NOT NULL));"
+    "INSERT INTO tblOfficeHashed VALUES ('a');";
 
 // And in the indicator file: a column of its own on the sites, and a view over them.
 const char *const kOfficesIndicatorFile =
@@ -159,14 +162,16 @@ TEST_P(RestoreAtVersionTest, ARestoreBringsBackWhatTheOfficeMadeAsTheBackupHolds
     ASSERT_GE(told.size(), 2) << told.join("|").toStdString();
     const QString done = told[1];
     EXPECT_TRUE(done.startsWith("Database restored successfully.")) << done.toStdString();
-    EXPECT_TRUE(done.contains("index idxOfficeHash of tblPart"))
+    EXPECT_TRUE(done.contains("index idxOfficeHash of tblPart: no such function: sha3\n"))
         << "the index SQLite refuses is told: " << done.toStdString();
+    EXPECT_TRUE(done.contains("table tblOfficeHashed: no such function: sha3\n"))
+        << "and the table whose rows it refuses: " << done.toStdString();
     EXPECT_TRUE(done.contains(QStringLiteral("the backup \"%1\"").arg(backup)))
         << "with where it stays: " << done.toStdString();
     EXPECT_EQ(officesReads(), before);
     EXPECT_EQ(rows("SELECT PartID FROM vwBackupParts ORDER BY PartID"), "P-1; P-2");
     EXPECT_EQ(rows("SELECT Kind, Name, TableName FROM tblSchemaObjectKept"),
-              "index|idxOfficeHash|tblPart");
+              "table|tblOfficeHashed|tblOfficeHashed; index|idxOfficeHash|tblPart");
     EXPECT_EQ(rows("SELECT count(*) FROM sqlite_master WHERE name = 'idxOfficeHash'"), "0");
 
     exec(gcnMain.db(), "UPDATE tblEquipment SET OfficeTag = 'Green' WHERE EquipmentID = 8");
@@ -442,7 +447,12 @@ TEST_F(ServerRestoreTest, TheOfficesColumnsComeBackWithEveryValueThroughEveryCop
 
     QStringList told = restoreThroughTheDialog(backup);
     ASSERT_GE(told.size(), 2) << told.join("|").toStdString();
-    EXPECT_TRUE(told[1].startsWith("Database restored successfully.")) << told[1].toStdString();
+    EXPECT_EQ(told[1].toStdString(),
+              QStringLiteral("Database restored successfully.\n\nThe database as it was before "
+                             "the restore is kept in \"%1/BeforeRestore_2012-03-07_09-00-00.db\".")
+                  .arg(DataRoot::path(DataRoot::kBackupFolder))
+                  .toStdString())
+        << "every column came, so nothing else is told";
     EXPECT_EQ(reads(), before);
     const QString kept =
         DataRoot::path(DataRoot::kBackupFolder) + "/BeforeRestore_2012-03-07_09-00-00.db";
@@ -473,11 +483,10 @@ TEST_F(ServerRestoreTest, WhatTheServerHasNoPlaceForIsToldWithWhereItStays)
     ASSERT_EQ(moveSqliteInstallation(&told).toStdString(), "");
     reopenConnections();
     EXPECT_EQ(rows("SELECT UnitNo FROM tblEquipment"), "U-7");
-    for (const QString &part :
-         {QStringLiteral("the column OfficeColour of tblEquipment (1 values)"),
-          QStringLiteral("the table tblOfficeThing (2 rows)"),
-          QStringLiteral("the view vwOfficeThing"),
-          QStringLiteral("They stay as they are in the SQLite files \"%1\"")
-              .arg(DataRoot::mainDbPath())})
+    for (const QString &part : {QStringLiteral("the column OfficeColour of tblEquipment (1 value)"),
+                                QStringLiteral("the table tblOfficeThing (2 rows)"),
+                                QStringLiteral("the view vwOfficeThing"),
+                                QStringLiteral("They stay as they are in the SQLite files \"%1\"")
+                                    .arg(DataRoot::mainDbPath())})
         EXPECT_TRUE(told.contains(part)) << part.toStdString() << " in " << told.toStdString();
 }

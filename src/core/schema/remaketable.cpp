@@ -556,27 +556,6 @@ bool isRefusal(const SqlError &e)
     return primary == SQLITE_ERROR || primary == SQLITE_CONSTRAINT;
 }
 
-// Runs `sql` under a savepoint of its own: what SQLite refuses leaves nothing behind, and its
-// refusal is the answer (a failure to read or write the file is the error).
-Result<std::optional<SqlError>> runOrRefused(sqlite3 *handle, const QString &sql)
-{
-    if (const Status s = Sql::runScript(handle, QStringLiteral("SAVEPOINT remade_part")); !s)
-        return s.error();
-    const Status ran = Sql::runScript(handle, sql);
-    if (ran) {
-        if (const Status s = Sql::runScript(handle, QStringLiteral("RELEASE remade_part")); !s)
-            return s.error();
-        return std::optional<SqlError>();
-    }
-    if (!isRefusal(ran.error()))
-        return ran.error();
-    if (const Status s =
-            Sql::runScript(handle, QStringLiteral("ROLLBACK TO remade_part; RELEASE remade_part"));
-        !s)
-        return s.error();
-    return std::optional<SqlError>(ran.error());
-}
-
 // Makes the object again from its text: one SQLite refuses leaves nothing behind and is kept
 // instead.
 Status makeAgain(sqlite3 *handle,
@@ -957,6 +936,25 @@ keepObject(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<
         return s;
     kept << object;
     return success();
+}
+
+Result<std::optional<SqlError>> runOrRefused(sqlite3 *handle, const QString &sql)
+{
+    if (const Status s = Sql::runScript(handle, QStringLiteral("SAVEPOINT remade_part")); !s)
+        return s.error();
+    const Status ran = Sql::runScript(handle, sql);
+    if (ran) {
+        if (const Status s = Sql::runScript(handle, QStringLiteral("RELEASE remade_part")); !s)
+            return s.error();
+        return std::optional<SqlError>();
+    }
+    if (!isRefusal(ran.error()))
+        return ran.error();
+    if (const Status s =
+            Sql::runScript(handle, QStringLiteral("ROLLBACK TO remade_part; RELEASE remade_part"));
+        !s)
+        return s.error();
+    return std::optional<SqlError>(ran.error());
 }
 
 Status

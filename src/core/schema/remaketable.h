@@ -70,6 +70,11 @@ Status remakeTable(sqlite3 *handle,
 Status
 keepObject(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<ObjectKept> &kept);
 
+// Runs `sql` in the file of `handle` under a savepoint of its own: what SQLite refuses (the text
+// itself: a name it cannot resolve, a function it lacks, a constraint the rows break) leaves
+// nothing behind, and its refusal is the answer; a failure to read or write the file is the error.
+Result<std::optional<SqlError>> runOrRefused(sqlite3 *handle, const QString &sql);
+
 // Makes an index, trigger, view or table of the office's from its text in the file of `handle`
 // (`object` names it): one SQLite refuses there leaves nothing behind and is kept instead
 // (keepObject, with SQLite's reason), as a table made anew keeps what it cannot have again.
