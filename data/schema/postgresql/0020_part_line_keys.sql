@@ -5,6 +5,10 @@
 -- part was two rows: what was typed into one part line was stored into both, and a removal took
 -- both. The keys are identity columns, numbered in the tables' order as they stand. A table that
 -- an office gave a primary key of its own keeps it, and the program's key is unique beside it.
+-- The program never gives these keys itself, and a restore moves each identity past the counter
+-- its backup carries: neither table gets the trigger that keeps an identity ahead of a key given
+-- explicitly (hl_keep_identity_ahead), which costs some 100 microseconds a row and would be paid
+-- for every part line a generation adds and every one a posting writes into the history.
 DO $$
 BEGIN
     IF EXISTS (SELECT 1 FROM pg_constraint
@@ -25,8 +29,3 @@ BEGIN
     END IF;
 END
 $$;
--- A key given explicitly (a restored row) moves the identity past it.
-CREATE TRIGGER tblWoPartUsed_identity_ahead AFTER INSERT ON tblWoPartUsed
-    FOR EACH ROW EXECUTE FUNCTION hl_keep_identity_ahead('wopartusedid');
-CREATE TRIGGER tblWoPartHistory_identity_ahead AFTER INSERT ON tblWoPartHistory
-    FOR EACH ROW EXECUTE FUNCTION hl_keep_identity_ahead('woparthistoryid');
