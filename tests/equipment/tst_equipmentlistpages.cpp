@@ -12,6 +12,7 @@
 #include "records/clsservicesmanager.h"
 #include "support/queryplans.h"
 #include "support/testdataroot.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -849,13 +850,9 @@ TEST_F(EquipmentLists, ServiceNumbersAreStoredAsMeantOrRefusedWithAWord)
             form->refreshList(::EquipmentLists::Kind::Services);
             prompts().clear();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            const QModelIndex cell = services->model()->index(0, services->columnIndex(c.column));
-            services->setCurrentIndex(cell);
-            services->edit(cell);
-            auto *editor = services->findChild<QLineEdit *>();
+            QLineEdit *editor = openCellErased(
+                services, services->model()->index(0, services->columnIndex(c.column)));
             ASSERT_NE(editor, nullptr);
-            editor->selectAll();
-            QTest::keyClick(editor, Qt::Key_Backspace);
             QTest::keyClicks(editor, c.typed);
             EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
             QTest::keyClick(editor, leave);

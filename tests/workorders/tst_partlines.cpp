@@ -3,6 +3,7 @@
 // build did it too), and what the clerk types into one of them, removes or posts is that part line
 // alone. On both engines, through the screens as a clerk uses them.
 #include "records/managersupport.h"
+#include "support/typing.h"
 #include "support/workstations.h"
 #include "workorderfixture.h"
 
@@ -68,13 +69,9 @@ int rowOf(DataGrid *g, const char *caption, const QVariant &v)
 // key, Enter.
 void typeInto(DataGrid *g, int row, const char *caption, const QString &typed)
 {
-    const QModelIndex cell = g->model()->index(row, g->columnIndex(QLatin1String(caption)));
-    g->setCurrentIndex(cell);
-    g->edit(cell);
-    auto *editor = g->findChild<QLineEdit *>();
+    QLineEdit *editor =
+        openCellErased(g, g->model()->index(row, g->columnIndex(QLatin1String(caption))));
     ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClick(editor, Qt::Key_Backspace);
     QTest::keyClicks(editor, typed);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
