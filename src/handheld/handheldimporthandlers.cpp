@@ -576,7 +576,7 @@ Step handleRecords(const CheckedFile &checked,
     for (const QString &kind : kindsOf(checked.file, routine)) {
         const Handler handle = handlerOf(kind);
         // The records before each that name the same row and column: a RecordTwoID's key may name
-        // several part lines of one part on a line (sameRowsNamed).
+        // several part lines of one part on a line (OpenWork::partLineNamed).
         QHash<QString, int> named;
         for (qsizetype i = 0; i < checked.records.count(kind); ++i) {
             const ReturnRecord record = checked.records.record(kind, i);
