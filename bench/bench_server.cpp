@@ -10,6 +10,7 @@
 
 #include "benchmain.h"
 #include "employeesave.h"
+#include "onerowsave.h"
 #include "serverfleet.h"
 #include "startupwindow.h"
 
@@ -91,6 +92,14 @@ void BM_IsRecordUsed_Bare(benchmark::State &state)
         benchmark::DoNotOptimize(s.run(i++ % g_units + 1));
 }
 BENCHMARK(BM_IsRecordUsed_Bare)->Unit(benchmark::kMicrosecond);
+
+// A price typed into one part line saved as the screens save it: the program's one-row save
+// (Arg 1) against the same update without its bound to one row (Arg 0), each a round trip.
+void BM_PartLinePriceSave(benchmark::State &state)
+{
+    savePartLinePrices(state, state.range(0) == 1);
+}
+BENCHMARK(BM_PartLinePriceSave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_GetRecordCount(benchmark::State &state)
 {

@@ -1,6 +1,7 @@
-// The schema step that gives the open work its keys (main file, step 18) over the fleet's open
-// work: a main file at schema 17 holding the fleet's work orders, lines and part lines, with the
-// planner's statistics of them, brought to 18 by the step as the step runner carries it out (each
+// The schema steps that give the open work its keys (main file, step 18) and each part line a key
+// of its own (step 19) over the fleet's open work: a main file at the step before, holding the
+// fleet's work orders, lines and part lines (and for step 19 its posted part lines), with the
+// planner's statistics of them, brought up by the step as the step runner carries it out (each
 // table made anew keeping what stands on it) and by its statements run as written, as the runner
 // ran them before, each run on a fresh copy of the file. Both run as the update runs a step: the
 // keys off, one transaction, the keys checked before the commit (the update checks those of the
@@ -19,20 +20,28 @@
 
 namespace {
 
-constexpr int kKeysStep = 18;
-
-QString scratch(const char *name)
+// A step measured: the tables of the fleet the file before it holds.
+struct MeasuredStep
 {
-    return DataRoot::root() + QStringLiteral("/bench-upgrade/") + QLatin1String(name);
+    int version;
+    QStringList tables;
+};
+const MeasuredStep kOpenWorkKeys{18, {"tblWorkorder", "tblWoServiceUsed", "tblWoPartUsed"}};
+const MeasuredStep kPartLineKeys{
+    19, {"tblWorkorder", "tblWoServiceUsed", "tblWoPartUsed", "tblWoPartHistory"}};
+
+QString scratch(const QString &name)
+{
+    return DataRoot::root() + QStringLiteral("/bench-upgrade/") + name;
 }
 
-Schema::Step shippedStep()
+Schema::Step shippedStep(int version)
 {
     for (const Schema::Step &step : Schema::steps(DbFile::Main)) {
-        if (step.version == kKeysStep)
+        if (step.version == version)
             return step;
     }
-    exitOnBenchFailure(SqlError{1, QStringLiteral("no step %1").arg(kKeysStep)});
+    exitOnBenchFailure(SqlError{1, QStringLiteral("no step %1").arg(version)});
 }
 
 // The columns of the file's table, joined for a copy of its rows.
@@ -43,24 +52,25 @@ QString columnsOf(sqlite3 *handle, const QString &table)
         .join(QStringLiteral(", "));
 }
 
-// A main file at schema 17 with the fleet's open work, its line counter and statistics.
-QString fileAtSeventeen()
+// A main file at the schema before the step with the fleet's rows of its tables, the line counter
+// and statistics.
+QString fileBefore(const MeasuredStep &measured)
 {
-    const QString path = scratch("schema17.db");
+    const QString path = scratch(QStringLiteral("schema%1.db").arg(measured.version - 1));
     if (QFile::exists(path))
         return path;
     QDir().mkpath(QFileInfo(path).path());
-    if (const Status made = Schema::createDatabase(path, DbFile::Main, kKeysStep - 1); !made)
+    if (const Status made = Schema::createDatabase(path, DbFile::Main, measured.version - 1); !made)
         exitOnBenchFailure(made.error());
     Sql::File file;
     if (const Status opened = file.open(path, SQLITE_OPEN_READWRITE); !opened)
         exitOnBenchFailure(opened.error());
     QString copy = QStringLiteral("ATTACH DATABASE %1 AS fleet;\nBEGIN;\n")
                        .arg(Sql::quotedIdentifier(DataRoot::mainDbPath()));
-    for (const char *table : {"tblWorkorder", "tblWoServiceUsed", "tblWoPartUsed"}) {
-        const QString columns = columnsOf(file.handle(), QLatin1String(table));
+    for (const QString &table : measured.tables) {
+        const QString columns = columnsOf(file.handle(), table);
         copy += QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM fleet.%1;\n")
-                    .arg(QLatin1String(table), columns);
+                    .arg(table, columns);
     }
     copy += QStringLiteral(
         "DELETE FROM main.sqlite_sequence WHERE name = 'tblWoServiceUsed';\n"
@@ -97,44 +107,57 @@ Status runStep(sqlite3 *handle, const Schema::Step &step, bool asWritten)
     return s;
 }
 
-void keysStep(benchmark::State &state, bool asWritten)
+void stepOver(benchmark::State &state, const MeasuredStep &measured, bool asWritten)
 {
     gcnMain.close();
     gcnIndicator.close();
-    const QString source = fileAtSeventeen();
-    const QString work = scratch("upgraded.db");
-    qint64 lines = 0;
+    const QString source = fileBefore(measured);
+    const QString work = scratch(QStringLiteral("upgraded.db"));
+    const Schema::Step step = shippedStep(measured.version);
+    qint64 partLines = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(work);
         if (!QFile::copy(source, work))
-            state.SkipWithError("the file at schema 17 cannot be copied");
+            state.SkipWithError("the file before the step cannot be copied");
         Sql::File file;
         if (const Status opened = file.open(work, SQLITE_OPEN_READWRITE); !opened)
             exitOnBenchFailure(opened.error());
         state.ResumeTiming();
-        if (const Status ran = runStep(file.handle(), shippedStep(), asWritten); !ran)
+        if (const Status ran = runStep(file.handle(), step, asWritten); !ran)
             state.SkipWithError(qPrintable(ran.error().description));
         state.PauseTiming();
-        lines = mustRun(Sql::firstValue(file.handle(),
-                                        QStringLiteral("SELECT count(*) FROM tblWoServiceUsed")))
-                    .toLongLong();
+        partLines = mustRun(Sql::firstValue(file.handle(),
+                                            QStringLiteral("SELECT count(*) FROM tblWoPartUsed")))
+                        .toLongLong();
         state.ResumeTiming();
     }
-    state.counters["lines"] = double(lines);
+    state.counters["part lines"] = double(partLines);
 }
 
 void BM_OpenWorkKeysStep_Runner(benchmark::State &state)
 {
-    keysStep(state, false);
+    stepOver(state, kOpenWorkKeys, false);
 }
 BENCHMARK(BM_OpenWorkKeysStep_Runner)->Unit(benchmark::kMillisecond);
 
 void BM_OpenWorkKeysStep_AsWritten(benchmark::State &state)
 {
-    keysStep(state, true);
+    stepOver(state, kOpenWorkKeys, true);
 }
 BENCHMARK(BM_OpenWorkKeysStep_AsWritten)->Unit(benchmark::kMillisecond);
+
+void BM_PartLineKeysStep_Runner(benchmark::State &state)
+{
+    stepOver(state, kPartLineKeys, false);
+}
+BENCHMARK(BM_PartLineKeysStep_Runner)->Unit(benchmark::kMillisecond);
+
+void BM_PartLineKeysStep_AsWritten(benchmark::State &state)
+{
+    stepOver(state, kPartLineKeys, true);
+}
+BENCHMARK(BM_PartLineKeysStep_AsWritten)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

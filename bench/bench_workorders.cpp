@@ -2,6 +2,7 @@
 // against the bare statements it runs, prepared once through SQLite itself on the same file.
 
 #include "benchmain.h"
+#include "onerowsave.h"
 #include "workorderfixture.h"
 
 #include "core/clock.h"
@@ -276,6 +277,19 @@ void BM_RecordWorkOrders2000(benchmark::State &state)
     removeWorkOrdersAfter(before);
 }
 BENCHMARK(BM_RecordWorkOrders2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A price typed into one part line saved as the screens save it: the program's one-row save
+// (Arg 1) against the same update without its bound to one row (Arg 0).
+void BM_PartLinePriceSave(benchmark::State &state)
+{
+    openBenchConnections();
+    savePartLinePrices(state, state.range(0) == 1);
+}
+BENCHMARK(BM_PartLinePriceSave)
+    ->Arg(0)
+    ->Arg(1)
+    ->Teardown(restoreBenchFleet)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -318,12 +318,12 @@ copyCountersOut(const QSqlDatabase &db, const File &file, const Identities &iden
 }
 
 // The server step that brings a SQLite step's tables, columns and keys to the server. A main-file
-// step from 0007 on has its twin's number (the server's steps 0011 and 0015 have none); the
-// earlier ones, and the indicator file's, came with other server steps (a server step's comment
-// names its SQLite steps).
+// step from 0007 to 0018 has its twin's number (the server's steps 0011, 0015 and 0019 have none);
+// the earlier ones, the later ones and the indicator file's came with other server steps (a
+// server step's comment names its SQLite steps).
 int serverTwin(DbFile file, int step)
 {
-    static const QHash<int, int> mainTwins{{3, 5}, {4, 3}, {5, 4}, {6, 3}};
+    static const QHash<int, int> mainTwins{{3, 5}, {4, 3}, {5, 4}, {6, 3}, {19, 20}};
     static const QHash<int, int> indicatorTwins{{4, 3}, {5, 6}};
     return (file == DbFile::Main ? mainTwins : indicatorTwins).value(step, step);
 }

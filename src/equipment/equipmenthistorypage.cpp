@@ -45,7 +45,7 @@ const QString WorkHrs = QStringLiteral("WorkHrs");
 const QString Skip = QStringLiteral("Skip");
 const QString Count = QStringLiteral("Count");
 const QString SupplierName = QStringLiteral("SupplierName");
-const QString PartNumber = QStringLiteral("Part Number");
+const QString PartLine = QStringLiteral("WoPartHistoryID");
 const QString QtyUsed = QStringLiteral("Qty Used");
 const QString Price = QStringLiteral("Price");
 } // namespace Caption
@@ -294,6 +294,7 @@ void EquipmentHistoryPage::RefreshPartHistoryGrid(std::optional<qint32> serviceU
         m_parts->setColumnSortKind(c, DataGrid::SortKind::Number);
     }
     m_parts->setColumnFormatted(m_parts->columnIndex(Caption::Price), true);
+    m_parts->setColumnVisible(m_parts->columnIndex(Caption::PartLine), false);
     SetGridSetting(kPartGrid, kLayoutForm, m_parts);
     if (m_parts->rowCount() > 0)
         m_parts->selectRow(0);
@@ -452,11 +453,11 @@ void EquipmentHistoryPage::grdPartHistory_Change(int row, int changed, QVariant 
         tell("This will not adjust the quantity on hand for the inventory. You will manually need "
              "to "
              "adjust this if needed.");
-    const QString part =
-        m_parts->cellValue(row, m_parts->columnIndex(Caption::PartNumber)).toString();
+    const qint64 partLine =
+        m_parts->cellValue(row, m_parts->columnIndex(Caption::PartLine)).toLongLong();
     using P = ServiceHistory::PartColumn;
     if (!ServiceHistory::UpdateEquipmentPartHistory(
-            part, m_partsFor, caption == Caption::Price ? P::Price : P::QuantityUsed, value))
+            partLine, caption == Caption::Price ? P::Price : P::QuantityUsed, value))
         newValue = old;
     if (const int historyRow = m_grid->focusedRow(); historyRow >= 0)
         setPartCost(historyRow, ServiceHistory::SetPastCost(m_partsFor));

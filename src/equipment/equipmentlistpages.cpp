@@ -500,21 +500,29 @@ private:
         std::function<void()> m_enter;
     };
 
+    // Attaches the picked services; those deleted or detached on another workstation since the
+    // list was shown are told, the others attached.
     bool attach(const QString &ids, const QString &origin)
     {
         const auto kind = serviceListKindOf(origin);
         auto parsed = parseServiceIdList(ids);
-        Status attached =
-            !kind     ? Status(SqlError{kTypeMismatch, QStringLiteral("Type mismatch"), {}})
-            : !parsed ? Status(parsed.error())
+        const Result<QList<qint64>> attached =
+            !kind ? Result<QList<qint64>>(
+                        SqlError{kTypeMismatch, QStringLiteral("Type mismatch"), {}})
+            : !parsed ? Result<QList<qint64>>(parsed.error())
                       : EquipmentServices::attach(unit(),
                                                   *kind == ServiceListKind::Library
                                                       ? EquipmentServices::Source::Library
                                                       : EquipmentServices::Source::Unit,
                                                   parsed.value());
-        if (!attached)
+        if (!attached) {
             HandleError(kModule, QStringLiteral("AddServiceRecord"), attached.error());
-        return attached.ok();
+            return false;
+        }
+        if (!attached.value().isEmpty())
+            prompter().inform(EquipmentServices::notAttachedMessage(attached.value().size()),
+                              Prompter::Icon::Information);
+        return true;
     }
 
     // The focused service on the service screen; the unit is saved first while it is edited, so

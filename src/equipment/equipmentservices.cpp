@@ -213,10 +213,11 @@ std::optional<QVariant> storedValue(EquipmentServices::Column column, const QVar
 
 namespace EquipmentServices {
 
-Status attach(qint32 equipmentId, Source source, const QList<qint64> &ids)
+Result<QList<qint64>> attach(qint32 equipmentId, Source source, const QList<qint64> &ids)
 {
+    QList<qint64> gone;
     if (ids.isEmpty())
-        return success();
+        return gone;
     QList<MeterSeed> seeds;
     Status attached = inTransaction([&]() -> Status {
         auto rows = sourceRows(source, ids);
@@ -224,27 +225,44 @@ Status attach(qint32 equipmentId, Source source, const QList<qint64> &ids)
             return rows.error();
         for (qint64 id : ids) {
             const auto row = rows.value().constFind(id);
-            if (row == rows.value().cend())
+            if (row == rows.value().cend()) {
+                gone << id;
                 continue;
+            }
             if (Status st = attachOne(equipmentId, source, id, *row, seeds); !st)
                 return st;
         }
         return success();
     });
     if (!attached)
-        return attached;
+        return attached.error();
     // The first readings are asked for between the two writes, never inside one.
     for (MeterSeed &seed : seeds) {
         if (Status st = askFirstReading(equipmentId, seed); !st)
-            return st;
+            return st.error();
     }
-    return inTransaction([&]() -> Status {
+    const Status seeded = inTransaction([&]() -> Status {
         for (const MeterSeed &seed : seeds) {
             if (Status st = seedMeter(equipmentId, seed); !st)
                 return st;
         }
         return success();
     });
+    if (!seeded)
+        return seeded.error();
+    return gone;
+}
+
+QString notAttachedMessage(qsizetype gone)
+{
+    return gone == 1
+               ? QStringLiteral("A service picked no longer exists: it was deleted or detached "
+                                "on another workstation since the list was shown. It was "
+                                "not attached.")
+               : QStringLiteral("%1 services picked no longer exist: they were deleted or "
+                                "detached on another workstation since the list was shown. "
+                                "They were not attached.")
+                     .arg(gone);
 }
 
 Status detach(qint32 serviceUsedId)

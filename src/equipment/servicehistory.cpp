@@ -211,7 +211,8 @@ RowSet refreshPartHistory(std::optional<qint32> serviceUsedId)
                                                             {"QuantityUsed", "Qty Used"},
                                                             {"Price", "Price"},
                                                             {"PartCategoryID", "Category"},
-                                                            {"SupplierID", "Supplier"}};
+                                                            {"SupplierID", "Supplier"},
+                                                            {"WoPartHistoryID", "WoPartHistoryID"}};
     if (!serviceUsedId) {
         QStringList captions;
         for (const auto &[column, caption] : columns)
@@ -224,7 +225,7 @@ RowSet refreshPartHistory(std::optional<qint32> serviceUsedId)
     auto rows =
         Sql::select(gcnMain.db(),
                     QStringLiteral("SELECT %1 FROM tblWoPartHistory WHERE ServiceusedID = ? "
-                                   "ORDER BY PartID")
+                                   "ORDER BY PartID, WoPartHistoryID")
                         .arg(read.join(QStringLiteral(", "))),
                     {*serviceUsedId});
     if (!rows) {
@@ -234,17 +235,14 @@ RowSet refreshPartHistory(std::optional<qint32> serviceUsedId)
     return rows.value();
 }
 
-bool UpdateEquipmentPartHistory(const QString &partId,
-                                qint32 serviceUsedId,
-                                PartColumn column,
-                                double value)
+bool UpdateEquipmentPartHistory(qint64 partHistoryId, PartColumn column, double value)
 {
     const QString name =
         column == PartColumn::Price ? QStringLiteral("Price") : QStringLiteral("QuantityUsed");
     return reported(writeAll({{QStringLiteral("UPDATE tblWoPartHistory SET %1 = ? WHERE "
-                                              "ServiceusedID = ? AND PartID = ?")
+                                              "WoPartHistoryID = ?")
                                    .arg(name),
-                               {value, serviceUsedId, partId}}}),
+                               {value, partHistoryId}}}),
                     "UpdateEquipmentPartHistory");
 }
 

@@ -55,14 +55,14 @@ std::optional<QString> noteOf(const Entry &entry);
 bool writeNote(const Entry &entry, const QString &note);
 
 // The part lines of an entry: "Part Number", "Description", "Qty Used", "Price", "Category",
-// "Supplier"; without an entry (none selected) those columns and no rows, read from nothing.
+// "Supplier", and "WoPartHistoryID" (the part line's key: a posted line may hold one part more
+// than once), by part number and key; without an entry (none selected) those columns and no
+// rows, read from nothing.
 RowSet refreshPartHistory(std::optional<qint32> serviceUsedId);
 enum class PartColumn { QuantityUsed, Price };
-// Stores a corrected quantity or price of one part line; false after a reported failure.
-bool UpdateEquipmentPartHistory(const QString &partId,
-                                qint32 serviceUsedId,
-                                PartColumn column,
-                                double value);
+// Stores a corrected quantity or price of one part line, named by its key; false after a
+// reported failure.
+bool UpdateEquipmentPartHistory(qint64 partHistoryId, PartColumn column, double value);
 
 // The crews to pick from: id and caption (number, three blanks, description), by number.
 struct Crew

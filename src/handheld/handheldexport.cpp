@@ -106,7 +106,8 @@ const QList<SectionQuery> &sectionQueries()
          "INNER JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
          "WHERE tblWoServiceUsed.WorkOrderNo IN "
          "(SELECT WorkorderNo FROM tblWorkorder WHERE Complete = 0) "
-         "ORDER BY tblWoServiceUsed.NServiceUsedID, tblWoPartUsed.PartID",
+         "ORDER BY tblWoServiceUsed.NServiceUsedID, tblWoPartUsed.PartID, "
+         "tblWoPartUsed.WoPartUsedID",
          {{"ServiceUsedID", "NServiceUsedID", F::Number, ""},
           {"PartID", "PartID", F::Text, ""},
           {"QtyReq", "QuantityRequired", F::Number, ""},

@@ -417,6 +417,18 @@ Step recordTwoId(const RecordContext &r)
             return std::nullopt; // a line of no run matches no row
         first = qint64(mapped);
     }
+    if (QLatin1String(column->table) == QLatin1String("tblWoPartUsed")) {
+        // A line may hold one part more than once, and the file names a part line by its line and
+        // part only: each record changes one part line, the records of the file that name the
+        // same line, part and column taking its part lines of that part one after the other.
+        const ManagerSupport::RowKey partLine = OpenWork::partLineNamed(
+            first.toLongLong(), second.value().toString(), r.earlierNamingTheSame());
+        return run(r,
+                   QStringLiteral("UPDATE tblWoPartUsed SET %1 = ?, RowVersion = RowVersion + 1 "
+                                  "WHERE %2")
+                       .arg(QLatin1String(column->column), partLine.condition),
+                   QVariantList{value.value()} + partLine.binds);
+    }
     return run(r, updateSql(*column), {value.value(), first, second.value()});
 }
 
@@ -563,10 +575,15 @@ Step handleRecords(const CheckedFile &checked,
 {
     for (const QString &kind : kindsOf(checked.file, routine)) {
         const Handler handle = handlerOf(kind);
+        // The records before each that name the same row and column: a RecordTwoID's key may name
+        // several part lines of one part on a line (OpenWork::partLineNamed).
+        QHash<QString, int> named;
         for (qsizetype i = 0; i < checked.records.count(kind); ++i) {
             const ReturnRecord record = checked.records.record(kind, i);
-            if (auto stop =
-                    handle(RecordContext(routine, checked.file.name, record, units, notices)))
+            const int earlier = named
+                [record.fields.mid(0, record.fields.size() - 1).join(QChar(0x1f)).toCaseFolded()]++;
+            if (auto stop = handle(
+                    RecordContext(routine, checked.file.name, record, units, notices, earlier)))
                 return stop;
         }
     }

@@ -129,18 +129,24 @@ private:
 class RecordContext
 {
 public:
+    // `earlier`: how many records of its kind before it in the file name the same row and column
+    // (the same fields but the value).
     RecordContext(const Routine &routine,
                   const QString &file,
                   const ReturnRecord &record,
                   KnownUnits &units,
-                  QList<InProcessNotice> *notices)
+                  QList<InProcessNotice> *notices,
+                  int earlier = 0)
         : m_routine(routine)
         , m_file(file)
         , m_record(record)
         , m_units(units)
         , m_notices(notices)
+        , m_earlier(earlier)
     {
     }
+
+    int earlierNamingTheSame() const { return m_earlier; }
 
     bool fixedFolder() const { return m_routine.fixedFolder; }
     // Null while the record is only checked.
@@ -202,6 +208,7 @@ private:
     const ReturnRecord &m_record;
     KnownUnits &m_units;
     QList<InProcessNotice> *m_notices;
+    int m_earlier;
 };
 
 // ---- one record's fields (handheldimportrecord.cpp) ---------------------------------------------

@@ -19,6 +19,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QHash>
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
@@ -810,12 +811,18 @@ Status Run::Update_ServiceUsed(const Record &r)
     return Update_ServiceUsedPart(line.value());
 }
 
-// The part lines of one work-order line that were used: their quantity used.
+// The part lines of one work-order line that were used: their quantity used. A line may hold one
+// part more than once, and the file names a part line by its line and part only: each record
+// changes one part line, the records of a part taking the line's part lines of that part one
+// after the other in the order the export lists them (OpenWork::partLineNamed).
 Status Run::Update_ServiceUsedPart(qint64 line)
 {
     static const QStringList yes{"True", "1", "-1", "Y", "Yes"};
     static const QStringList no{"False", "0", "N", "No", ""};
+    QHash<QString, int> earlier;
     for (const Record *part : m_partLines.value(line)) {
+        const QString partId = part->value(QStringLiteral("PartID"));
+        const int before = earlier[partId.toCaseFolded()]++;
         const QString used = part->value(QStringLiteral("Used")).trimmed();
         if (!yes.contains(used, Qt::CaseInsensitive)) {
             if (!no.contains(used, Qt::CaseInsensitive))
@@ -830,11 +837,12 @@ Status Run::Update_ServiceUsedPart(qint64 line)
             return amount.error();
         // Written from the file, not from a copy a person saw: the version is counted up, not
         // tested.
+        const ManagerSupport::RowKey partLine = OpenWork::partLineNamed(line, partId, before);
         if (Status s =
-                execute(QStringLiteral(
-                            "UPDATE tblWoPartUsed SET Used = 1, QuantityUsed = ?, "
-                            "RowVersion = RowVersion + 1 WHERE ServiceUsedID = ? AND PartID = ?"),
-                        {amount.value(), line, part->value(QStringLiteral("PartID"))});
+                execute(QStringLiteral("UPDATE tblWoPartUsed SET Used = 1, QuantityUsed = ?, "
+                                       "RowVersion = RowVersion + 1 WHERE ") +
+                            partLine.condition,
+                        QVariantList{amount.value()} + partLine.binds);
             !s)
             return s;
     }

@@ -64,10 +64,15 @@ Status updateLoaded(const QSqlDatabase &db,
                     LoadedVersion loaded)
 {
     const QString version = QLatin1String(kRowVersionColumn);
-    QString sql = QStringLiteral("UPDATE %1 SET %2, %3 = %3 + 1 WHERE %4")
-                      .arg(table, assignments, version, row.condition);
+    const QString named =
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, row.condition);
+    // The update changes the row only while it is the one row its condition names, in one
+    // statement: a condition that names two rows (a key that is none) changes neither, where a
+    // check after the update would find both changed.
+    QString sql = QStringLiteral("UPDATE %1 SET %2, %3 = %3 + 1 WHERE (%4) = 1 AND %5")
+                      .arg(table, assignments, version, named, row.condition);
     QVariantList all = binds;
-    all << row.binds;
+    all << row.binds << row.binds;
     if (loaded) {
         sql += QStringLiteral(" AND %1 = ?").arg(version);
         all << *loaded;
@@ -77,11 +82,18 @@ Status updateLoaded(const QSqlDatabase &db,
         return r.error();
     if (r.value() == 1)
         return success();
-    auto exists = Sql::selectValue(
-        db,
-        QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(table, row.condition),
-        row.binds);
-    if (exists && exists.value().toInt() > 0)
+    auto rows = Sql::selectValue(db, named, row.binds);
+    if (!rows)
+        return rows.error();
+    const qint64 count = rows.value().toLongLong();
+    if (count > 1)
+        return SqlError{kNotOneRow,
+                        QStringLiteral("The record is not one row of %1: %2 rows answer to its "
+                                       "key. Nothing was saved.")
+                            .arg(table)
+                            .arg(count),
+                        sql};
+    if (count == 1)
         return SqlError{kRecordChanged, QLatin1String(kRecordChangedMessage), sql};
     return recordNotFound(sql);
 }

@@ -25,6 +25,9 @@ inline constexpr int kRecordChanged = 3197;
 // A name or number that another user (another workstation) gave a row since the screen found it
 // free; the description says which and what to do.
 inline constexpr int kKeyTaken = 3022;
+// A change of one row whose condition names more than one row (the program's own number): it
+// changes none of them.
+inline constexpr int kNotOneRow = 3003;
 inline constexpr const char *kRecordChangedMessage =
     "Another user has changed this record since it was shown; your changes were not saved.";
 // What a screen asks after such a refusal.
@@ -61,8 +64,9 @@ inline constexpr const char *kRowVersionColumn = "RowVersion";
 // Updates the one row of `key` in `table`: `assignments` ("A = ?, B = ?") with `binds`, and
 // counts the update in its RowVersion. With a loaded version the row must still hold it, so a
 // save never silently overwrites what another program saved since the row was read: that is a
-// failure kRecordChanged (and a row no longer there kRecordNotFound). `table`, `keyColumn` and
-// `assignments` are the manager's own texts; values are bound.
+// failure kRecordChanged (and a row no longer there kRecordNotFound). A key that names more than
+// one row changes none of them, in the update's own condition, and is a failure kNotOneRow.
+// `table`, `keyColumn` and `assignments` are the manager's own texts; values are bound.
 Status updateLoaded(const QSqlDatabase &db,
                     const QString &table,
                     const QString &keyColumn,

@@ -40,6 +40,8 @@ Status refuseGoneWorkOrder(qint64 workOrder)
                     .arg(workOrder));
 }
 
+} // namespace
+
 // A line that is gone: posted on another workstation when history holds it (a line's number is
 // never given again, so it names one work order there).
 Status refuseGoneLine(qint64 line)
@@ -55,6 +57,8 @@ Status refuseGoneLine(qint64 line)
     return gone(QStringLiteral("The line no longer exists; it may have been removed on another "
                                "workstation."));
 }
+
+namespace {
 
 // Takes the work order with `hold` (nothing held on SQLite) and finds it there; one that is gone
 // is refused with refuseGoneWorkOrder's words.
@@ -132,6 +136,35 @@ Status refuseGonePartLine(qint64 line)
         return refuseGoneLine(line);
     return gone(QStringLiteral("The part line no longer exists; it may have been removed on "
                                "another workstation."));
+}
+
+ManagerSupport::RowKey partLine(qint64 partLineId)
+{
+    return {QStringLiteral("WoPartUsedID = ?"), {partLineId}};
+}
+
+ManagerSupport::RowKey partLineNamed(qint64 line, const QString &part, int earlier)
+{
+    return {
+        QStringLiteral("WoPartUsedID = COALESCE((SELECT WoPartUsedID FROM tblWoPartUsed WHERE "
+                       "ServiceUsedID = ? AND PartID = ? ORDER BY WoPartUsedID LIMIT 1 OFFSET ?), "
+                       "(SELECT max(WoPartUsedID) FROM tblWoPartUsed WHERE ServiceUsedID = ? AND "
+                       "PartID = ?))"),
+        {line, part, earlier, line, part}};
+}
+
+Status partLineChanged(qint64 line, const Status &changed)
+{
+    if (!changed && changed.error().number == ManagerSupport::kRecordNotFound)
+        return refuseGonePartLine(line);
+    return changed;
+}
+
+Status lineChanged(qint64 line, const Status &changed)
+{
+    if (!changed && changed.error().number == ManagerSupport::kRecordNotFound)
+        return refuseGoneLine(line);
+    return changed;
 }
 
 ManagerSupport::RowKey lineUnderItsWorkOrder(qint64 line)

@@ -49,6 +49,23 @@ Status takeLine(qint64 line);
 // that is gone (posted on another workstation when the service history holds the line) while the
 // line is gone too, else as a part line removed on another workstation.
 Status refuseGonePartLine(qint64 line);
+// The refusal of a change of the line `line` that found it gone: posted on another workstation
+// when the service history holds the line (a line's number is never given again), else removed.
+Status refuseGoneLine(qint64 line);
+
+// A part line as the update of one part line names it: by its key (WoPartUsedID). A line may hold
+// one part more than once; each part line the lists show is a row of its own.
+ManagerSupport::RowKey partLine(qint64 partLineId);
+// A part line as a file names it, by its line and part: the part line of that part on the line
+// that the record after `earlier` records naming the same ones changes, in key order (the order
+// the handheld's export lists them), the last one for any record beyond. A line that holds the
+// part once: that part line for every record, as before a line could hold a part twice.
+ManagerSupport::RowKey partLineNamed(qint64 line, const QString &part, int earlier);
+// The outcome of a change of one part line of `line` (of the line itself): a part line (line)
+// found gone is refused in the words of refuseGonePartLine (refuseGoneLine); any other outcome as
+// it is.
+Status partLineChanged(qint64 line, const Status &changed);
+Status lineChanged(qint64 line, const Status &changed);
 
 // The line `line` as its update names it for a change of it and of its part lines (Record Work's
 // tick of a line): on the server the update holds the line's work order's key as it reads the

@@ -55,13 +55,14 @@ Claimed claimedOf(const QVariantList &row)
             row.at(12).toInt() != 0};
 }
 
-// The part lines of the posted lines, claimed with them (on the server locked, in line and part
-// order, after their lines) and read once: what the part history holds and what leaves the stock
-// both come from this read, so a quantity recorded meanwhile on another workstation is either in
-// both or, waiting for the posting to end, finds its line posted. A part line becomes part
-// history with the part's description and the category's name as text, the supplier's name, and
-// quantity used 0 when it is not used and for every part line of a skipped line, whatever its
-// mark (a handheld's return file may mark a skipped line's part used, but work not done used
+// The part lines of the posted lines, claimed with them (on the server locked, in line, part and
+// part line order, after their lines) and read once: what the part history holds and what leaves
+// the stock both come from this read, so a quantity recorded meanwhile on another workstation is
+// either in both or, waiting for the posting to end, finds its line posted. Each part line is a
+// row of its own, a part a line holds twice two rows of history and both quantities. A part line
+// becomes part history with the part's description and the category's name as text, the supplier's
+// name, and quantity used 0 when it is not used and for every part line of a skipped line, whatever
+// its mark (a handheld's return file may mark a skipped line's part used, but work not done used
 // nothing). The last column is the part's own number when its stock is tracked.
 const QString kClaimParts = QStringLiteral(
     "SELECT p.ServiceUsedID, p.PartID, tblPart.Description, tblIndicator.ItemName, p.Price, "
@@ -72,7 +73,7 @@ const QString kClaimParts = QStringLiteral(
     "LEFT JOIN tblPart ON p.PartID = tblPart.PartID) "
     "LEFT JOIN tblSupplier ON p.SupplierID = tblSupplier.SupplierID) "
     "LEFT JOIN tblIndicator ON tblPart.PartCategoryID = tblIndicator.ItemID "
-    "WHERE p.ServiceUsedID IN (%1) ORDER BY p.ServiceUsedID, p.PartID%2");
+    "WHERE p.ServiceUsedID IN (%1) ORDER BY p.ServiceUsedID, p.PartID, p.WoPartUsedID%2");
 QString partClaimLock()
 {
     return Sql::isServer(gcnMain.db()) ? QStringLiteral(" FOR UPDATE OF p") : QString();

@@ -49,9 +49,11 @@ const QString kPartLines = QStringLiteral(
     "SELECT tblWoPartUsed.PartID AS \"Part Number\", tblWoPartUsed.Used AS \"Used\", "
     "tblPart.Description AS \"Description\", tblWoPartUsed.QuantityRequired AS \"Qty Req\", "
     "tblWoPartUsed.QuantityUsed AS \"Qty Used\", tblWoPartUsed.Price AS \"Price\", "
-    "tblWoPartUsed.SupplierID AS \"Supplier\", tblWoPartUsed.RowVersion AS \"RowVersion\" "
+    "tblWoPartUsed.SupplierID AS \"Supplier\", tblWoPartUsed.RowVersion AS \"RowVersion\", "
+    "tblWoPartUsed.WoPartUsedID AS \"WoPartUsedID\" "
     "FROM tblWoPartUsed LEFT JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
-    "WHERE tblWoPartUsed.ServiceUsedID = ? ORDER BY tblWoPartUsed.PartID");
+    "WHERE tblWoPartUsed.ServiceUsedID = ? ORDER BY tblWoPartUsed.PartID, "
+    "tblWoPartUsed.WoPartUsedID");
 
 QString lineColumn(LineColumn c)
 {
@@ -100,13 +102,14 @@ Status updateLine(qint64 lineId,
                   const QVariantList &binds,
                   LoadedVersion loaded)
 {
-    return ManagerSupport::updateLoaded(gcnMain.db(),
-                                        QStringLiteral("tblWoServiceUsed"),
-                                        QStringLiteral("NServiceUsedID"),
-                                        lineId,
-                                        assignments,
-                                        binds,
-                                        loaded);
+    return OpenWork::lineChanged(lineId,
+                                 ManagerSupport::updateLoaded(gcnMain.db(),
+                                                              QStringLiteral("tblWoServiceUsed"),
+                                                              QStringLiteral("NServiceUsedID"),
+                                                              lineId,
+                                                              assignments,
+                                                              binds,
+                                                              loaded));
 }
 
 Status headerOnly(const std::optional<HeaderTick> &tick)
@@ -120,7 +123,7 @@ Status headerOnly(const std::optional<HeaderTick> &tick)
 // its lock), then the line (`assignments`, read at `loaded`), whose update holds its work order's
 // key first (OpenWork::lineUnderItsWorkOrder), so that a Delete or a posting, which take the work
 // order first, meets the tick there; then its part lines, used or not as `partsUsed` says, which
-// go with their line.
+// go with their line. A line found gone is refused in words that say whether it was posted.
 Status tickLine(qint64 lineId,
                 const std::optional<HeaderTick> &tick,
                 const QString &assignments,
@@ -128,23 +131,25 @@ Status tickLine(qint64 lineId,
                 LoadedVersion loaded,
                 bool partsUsed)
 {
-    return inScope([&]() -> Status {
-        if (Status s = headerOnly(tick); !s)
-            return s;
-        if (Status s = ManagerSupport::updateLoaded(gcnMain.db(),
-                                                    QStringLiteral("tblWoServiceUsed"),
-                                                    OpenWork::lineUnderItsWorkOrder(lineId),
-                                                    assignments,
-                                                    binds,
-                                                    loaded);
-            !s)
-            return s;
-        // The part lines follow their line's tick, whose version was tested above; no copy of
-        // them was shown for it: their versions are counted up, not tested.
-        return run(QStringLiteral("UPDATE tblWoPartUsed SET Used = ?, RowVersion = RowVersion + 1 "
-                                  "WHERE ServiceUsedID = ?"),
-                   {partsUsed ? 1 : 0, lineId});
-    });
+    return OpenWork::lineChanged(
+        lineId, inScope([&]() -> Status {
+            if (Status s = headerOnly(tick); !s)
+                return s;
+            if (Status s = ManagerSupport::updateLoaded(gcnMain.db(),
+                                                        QStringLiteral("tblWoServiceUsed"),
+                                                        OpenWork::lineUnderItsWorkOrder(lineId),
+                                                        assignments,
+                                                        binds,
+                                                        loaded);
+                !s)
+                return s;
+            // The part lines follow their line's tick, whose version was tested above; no copy of
+            // them was shown for it: their versions are counted up, not tested.
+            return run(
+                QStringLiteral("UPDATE tblWoPartUsed SET Used = ?, RowVersion = RowVersion + 1 "
+                               "WHERE ServiceUsedID = ?"),
+                {partsUsed ? 1 : 0, lineId});
+        }));
 }
 
 // The lines of a work order that `condition` picks, as one condition on the lines' table.
@@ -230,18 +235,19 @@ Status UpdateWorkorderService(qint64 lineId,
 }
 
 Status UpdateWorkorderPart(qint64 lineId,
-                           const QString &partId,
+                           qint64 partLineId,
                            PartColumn column,
                            const QVariant &value,
                            LoadedVersion loaded)
 {
-    return ManagerSupport::updateLoaded(
-        gcnMain.db(),
-        QStringLiteral("tblWoPartUsed"),
-        {QStringLiteral("ServiceUsedID = ? AND PartID = ?"), {lineId, partId}},
-        partColumn(column) + QStringLiteral(" = ?"),
-        {value},
-        loaded);
+    return OpenWork::partLineChanged(
+        lineId,
+        ManagerSupport::updateLoaded(gcnMain.db(),
+                                     QStringLiteral("tblWoPartUsed"),
+                                     OpenWork::partLine(partLineId),
+                                     partColumn(column) + QStringLiteral(" = ?"),
+                                     {value},
+                                     loaded));
 }
 
 Status setLineCrew(qint64 lineId, qint64 crewId, LoadedVersion loaded)

@@ -31,7 +31,9 @@ Result<QSet<qint64>> lateWorkOrders(qint64 days, const QDate &today);
 // "EndTime", "Workhrs", "Lbr Cost", "ServiceID", "NServiceUsedID", "Supplier".
 Result<RowSet> serviceLines(qint64 workOrderNo);
 // The part lines of a line: "Part Number" (the line's own, so a line whose part was deleted can
-// still be recorded), "Used", "Description", "Qty Req", "Qty Used", "Price", "Supplier".
+// still be recorded), "Used", "Description", "Qty Req", "Qty Used", "Price", "Supplier", and
+// hidden "RowVersion" and "WoPartUsedID" (the part line's key: a line may hold one part more than
+// once), by part number and key.
 Result<RowSet> partLines(qint64 lineId);
 // The suppliers offered in the lists: SupplierID, Name, by name. (The crews are GetCrewInfo's.)
 Result<RowSet> suppliers();
@@ -47,14 +49,17 @@ bool completedDateAllowed(const QDate &date, const QDate &today);
 enum class LineColumn { CrewID, CostEstimate, SupplierID, CountValue, Skip };
 enum class PartColumn { SupplierID, QuantityUsed, Used, Price };
 // With the version the line (part line) was read at (its "RowVersion"), a line that another
-// user changed since is refused (ManagerSupport::kRecordChanged) and nothing is written.
+// user changed since is refused (ManagerSupport::kRecordChanged) and nothing is written. A line
+// (part line) that is gone is refused (kRecordNotFound) in words that say whether it was posted
+// or removed on another workstation (OpenWork::refuseGoneLine, refuseGonePartLine). A part line
+// is named by its key (`partLineId`, its WoPartUsedID) under its line `lineId`.
 using LoadedVersion = std::optional<qint64>;
 Status UpdateWorkorderService(qint64 lineId,
                               LineColumn column,
                               const QVariant &value,
                               LoadedVersion loaded = {});
 Status UpdateWorkorderPart(qint64 lineId,
-                           const QString &partId,
+                           qint64 partLineId,
                            PartColumn column,
                            const QVariant &value,
                            LoadedVersion loaded = {});

@@ -57,6 +57,37 @@ Status failed(const SqlError &e)
     return e;
 }
 
+// Refuses an addition of parts the line holds already: added on another workstation since the
+// part list was read (the picker leaves out only the parts listed then). On the server two
+// additions to one line take their turns here, so the second finds the part the first added.
+Status refusePartsOnTheLine(qint64 lineId, const QList<PartPick> &picks)
+{
+    const QSqlDatabase db = gcnMain.db();
+    if (Status held = ManagerSupport::holdNumber(db,
+                                                 QStringLiteral("tblWoPartUsed"),
+                                                 QStringLiteral("ServiceUsedID"),
+                                                 QString::number(lineId));
+        !held)
+        return held;
+    QStringList picked;
+    for (const PartPick &p : picks)
+        picked << p.partId;
+    const Sql::ListPart named = Sql::inList(db, QStringLiteral("PartID"), picked);
+    const Result<RowSet> held = Sql::select(
+        db,
+        QStringLiteral("SELECT DISTINCT PartID FROM tblWoPartUsed WHERE ServiceUsedID = ? AND ") +
+            named.sql + QStringLiteral(" ORDER BY PartID"),
+        QVariantList{lineId} + named.binds);
+    if (!held)
+        return held.error();
+    if (held.value().isEmpty())
+        return success();
+    QStringList parts;
+    for (const QVariantList &row : held.value().rows())
+        parts << row.value(0).toString();
+    return SqlError{ManagerSupport::kKeyTaken, partsOnTheLine(parts), {}};
+}
+
 Status
 addLine(qint64 id, qint64 workOrderNo, qint64 equipmentId, ServiceOrigin origin, int complete)
 {
@@ -132,12 +163,25 @@ Status AddServiceRecord(const QList<qint64> &ids,
     });
 }
 
+QString partsOnTheLine(const QStringList &parts)
+{
+    return parts.size() == 1
+               ? QStringLiteral("Part %1 is on this line already: it was added on another "
+                                "workstation since the list was shown. Nothing was added.")
+                     .arg(parts.first())
+               : QStringLiteral("Parts %1 are on this line already: they were added on another "
+                                "workstation since the list was shown. Nothing was added.")
+                     .arg(parts.join(QStringLiteral(", ")));
+}
+
 Status AddPartRecord(const QList<PartPick> &picks, qint64 lineId, int complete)
 {
     if (picks.isEmpty())
         return success();
     return inScope([&]() -> Status {
         if (Status s = OpenWork::holdLine(lineId); !s)
+            return s;
+        if (Status s = refusePartsOnTheLine(lineId, picks); !s)
             return s;
         // Every part in one statement (more only past what one statement binds).
         QVariantList rows;
@@ -197,12 +241,12 @@ Status DeleteServiceRecord(qint64 lineId)
     });
 }
 
-Status DeletePartRecord(qint64 lineId, const QString &partId)
+Status DeletePartRecord(qint64 lineId, qint64 partLineId)
 {
     const Result<int> r = Sql::execute(
         gcnMain.db(),
-        QStringLiteral("DELETE FROM tblWoPartUsed WHERE ServiceUsedID = ? AND PartID = ?"),
-        {lineId, partId});
+        QStringLiteral("DELETE FROM tblWoPartUsed WHERE WoPartUsedID = ? AND ServiceUsedID = ?"),
+        {partLineId, lineId});
     if (!r)
         return r.error();
     if (r.value() == 0)
@@ -211,17 +255,17 @@ Status DeletePartRecord(qint64 lineId, const QString &partId)
 }
 
 Status updateWorkorderPartPrice(qint64 lineId,
-                                const QString &partId,
+                                qint64 partLineId,
                                 double price,
                                 std::optional<qint64> loaded)
 {
-    return ManagerSupport::updateLoaded(
-        gcnMain.db(),
-        QStringLiteral("tblWoPartUsed"),
-        {QStringLiteral("ServiceUsedID = ? AND PartID = ?"), {lineId, partId}},
-        QStringLiteral("Price = ?"),
-        {price},
-        loaded);
+    return OpenWork::partLineChanged(lineId,
+                                     ManagerSupport::updateLoaded(gcnMain.db(),
+                                                                  QStringLiteral("tblWoPartUsed"),
+                                                                  OpenWork::partLine(partLineId),
+                                                                  QStringLiteral("Price = ?"),
+                                                                  {price},
+                                                                  loaded));
 }
 
 Status UpdatePrintColInWorkOrder(const QList<qint64> &workOrders)

@@ -35,8 +35,13 @@ Status AddServiceRecord(const QList<qint64> &ids,
                         int complete = 0);
 // One part line per pick: the quantity picked required and used, `complete` as Used. The line
 // and its work order are held first (OpenWork::holdLine): a line posted or removed on another
-// workstation meanwhile refuses the addition as AddServiceRecord does.
+// workstation meanwhile refuses the addition as AddServiceRecord does. A picked part that the line
+// holds already (added on another workstation since the part list was read) refuses the addition
+// (ManagerSupport::kKeyTaken, in partsOnTheLine's words) and nothing is added; on the server two
+// additions to one line at once take their turns, so the second is refused.
 Status AddPartRecord(const QList<PartPick> &picks, qint64 lineId, int complete = 0);
+// "Part P is on this line already: ... Nothing was added." (several parts named together).
+QString partsOnTheLine(const QStringList &parts);
 // A new empty work order of the unit, not printed, dated today by the database.
 Status AddWorkorderRecord(qint64 equipmentId);
 // The unscheduled work orders: one empty work order for each unit, all or none, in one
@@ -46,15 +51,16 @@ Status addWorkorderRecords(const QList<qint64> &equipmentIds);
 // (OpenWork::takeLine); one that is gone is refused (kRecordNotFound) in words the screen tells as
 // they are.
 Status DeleteServiceRecord(qint64 lineId);
-// One part line of a service line. One that is gone (posted with its line, or removed on another
-// workstation since it was shown) is refused (kRecordNotFound, OpenWork::refuseGonePartLine) in
-// words the screen tells as they are.
-Status DeletePartRecord(qint64 lineId, const QString &partId);
+// One part line (by its key, WoPartUsedID) of a service line. One that is gone (posted with its
+// line, or removed on another workstation since it was shown) is refused (kRecordNotFound,
+// OpenWork::refuseGonePartLine) in words the screen tells as they are.
+Status DeletePartRecord(qint64 lineId, qint64 partLineId);
 
-// A part line's price (no transaction of its own). With the version the part line was read at,
-// a part line that another user changed since is refused (ManagerSupport::kRecordChanged).
+// A part line's price (no transaction of its own), the part line named by its key. With the
+// version the part line was read at, a part line that another user changed since is refused
+// (ManagerSupport::kRecordChanged); one that is gone as DeletePartRecord refuses it.
 Status updateWorkorderPartPrice(qint64 lineId,
-                                const QString &partId,
+                                qint64 partLineId,
                                 double price,
                                 std::optional<qint64> loaded = std::nullopt);
 // Marks the work orders as printed.

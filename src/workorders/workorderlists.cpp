@@ -105,9 +105,11 @@ Result<RowSet> printPartLines(qint64 lineId)
             "SELECT tblWoPartUsed.PartID AS \"Part Number\", tblPart.Description AS "
             "\"Description\", "
             "tblWoPartUsed.QuantityRequired AS \"Qty Req\", tblWoPartUsed.Price AS \"Price\", "
-            "tblWoPartUsed.RowVersion AS \"RowVersion\" "
+            "tblWoPartUsed.RowVersion AS \"RowVersion\", "
+            "tblWoPartUsed.WoPartUsedID AS \"WoPartUsedID\" "
             "FROM tblWoPartUsed LEFT JOIN tblPart ON tblWoPartUsed.PartID = tblPart.PartID "
-            "WHERE tblWoPartUsed.ServiceUsedID = ?"),
+            "WHERE tblWoPartUsed.ServiceUsedID = ? "
+            "ORDER BY tblWoPartUsed.PartID, tblWoPartUsed.WoPartUsedID"),
         {lineId});
 }
 

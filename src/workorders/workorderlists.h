@@ -31,7 +31,8 @@ Result<PackedRows> printList(const FilterExpression &filter);
 // "ServiceID", "NServiceUsedID".
 Result<RowSet> printServiceLines(qint64 workOrderNo, const FilterExpression &filter);
 // The part lines of a work-order line: "Part Number" (the line's own, so a line whose part was
-// deleted can still be priced and removed), "Description", "Qty Req", "Price".
+// deleted can still be priced and removed), "Description", "Qty Req", "Price", and hidden
+// "RowVersion" and "WoPartUsedID" (the part line's key), by part number and key.
 Result<RowSet> printPartLines(qint64 lineId);
 
 // The due services of a unit that generation would copy: "ServiceUsedID", "Service No",

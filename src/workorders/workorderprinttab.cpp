@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTimer>
 
 using namespace WorkOrderScreen;
 
@@ -225,7 +226,7 @@ void WorkOrderPrintTab::addPartClicked()
     readAfter(
         addPickedParts(m_grdPrintService, m_grdPrintPart, false, QStringLiteral("AddPartRecord")),
         [&] { RefreshPrintPartGrid(line); },
-        [this] { RefreshPrintWo(); });
+        [this] { readAgainNearHere(); });
 }
 
 QFrame *WorkOrderPrintTab::buildGenerationFrame()
@@ -336,6 +337,19 @@ void WorkOrderPrintTab::dateToChanged()
 
 void WorkOrderPrintTab::RefreshPrintWo()
 {
+    refillPrintWo({}, 0);
+}
+
+// The list read again after a change found its row gone: the clerk stays at the work order (at
+// its neighbour when it went) and at the line, where they are still listed.
+void WorkOrderPrintTab::readAgainNearHere()
+{
+    refillPrintWo(placeIn(m_grdPrintWO, "WorkOrderNo"),
+                  focusedNumber(m_grdPrintService, "NServiceUsedID"));
+}
+
+void WorkOrderPrintTab::refillPrintWo(const ListPlace &near, qint64 line)
+{
     FilterExpression filter;
     if (!filterExpression(true, filter))
         return;
@@ -360,8 +374,16 @@ void WorkOrderPrintTab::RefreshPrintWo()
         m_grdPrintWO->setSortType(number, 2);
         SetGridSetting(QStringLiteral("grdPrintWO"), kForm, m_grdPrintWO);
         m_grdPrintWO->setUpdatesEnabled(true);
-        if (m_grdPrintWO->rowCount() > 0)
-            m_grdPrintWO->selectRow(0);
+        selectNear(m_grdPrintWO, "WorkOrderNo", near);
+    }
+    if (line != 0) {
+        const int lineColumn = m_grdPrintService->columnIndex(QStringLiteral("NServiceUsedID"));
+        for (int r = 0; lineColumn >= 0 && r < m_grdPrintService->rowCount(); ++r) {
+            if (m_grdPrintService->cellValue(r, lineColumn).toLongLong() == line) {
+                m_grdPrintService->selectRow(r);
+                break;
+            }
+        }
     }
     m_cmdPrintSelect->setText(kSelectAll);
     if (m_grdPrintWO->rowCount() == 0)
@@ -441,6 +463,7 @@ void WorkOrderPrintTab::RefreshPrintPartGrid(qint64 lineId)
                      // Wide enough for the price with its dollar sign and thousands.
                      m_grdPrintPart->resizeColumnToContents(price);
                      hideColumn(m_grdPrintPart, "RowVersion");
+                     hideColumn(m_grdPrintPart, "WoPartUsedID");
                  });
 }
 
@@ -735,9 +758,10 @@ void WorkOrderPrintTab::addServiceClicked()
     case Addition::Added:
         break;
     case Addition::Gone:
-        RefreshPrintWo();
+        readAgainNearHere();
         return;
     case Addition::Nothing:
+    case Addition::HeldAlready: // a part's refusal: no service addition meets it
         return;
     }
     if (m_datDateTo->optionalDate() < Clock::today()) {
@@ -761,7 +785,7 @@ void WorkOrderPrintTab::removeServiceClicked()
     if (Status s = WorkOrderLines::DeleteServiceRecord(line); !s) {
         if (ManagerSupport::toldAsGone(
                 kWorkorder, QStringLiteral("DeleteServiceRecord"), s.error()))
-            RefreshPrintWo();
+            readAgainNearHere();
         return;
     }
     RefreshPrintServiceGrid(workOrder);
@@ -771,38 +795,43 @@ void WorkOrderPrintTab::removePartClicked()
 {
     const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
     const int row = m_grdPrintPart->focusedRow();
-    const int part = m_grdPrintPart->columnIndex(QStringLiteral("Part Number"));
-    if (row < 0 || part < 0 ||
+    const int partLine = m_grdPrintPart->columnIndex(QStringLiteral("WoPartUsedID"));
+    if (row < 0 || partLine < 0 ||
         prompter().ask(kDeleteQuestion,
                        Prompter::Icon::None,
                        Prompter::Buttons::YesNo,
                        {},
                        Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
-    if (Status s =
-            WorkOrderLines::DeletePartRecord(line, m_grdPrintPart->cellValue(row, part).toString());
+    if (Status s = WorkOrderLines::DeletePartRecord(
+            line, m_grdPrintPart->cellValue(row, partLine).toLongLong());
         !s) {
         if (ManagerSupport::toldAsGone(kWorkorder, QStringLiteral("DeletePartRecord"), s.error()))
-            RefreshPrintWo();
+            readAgainNearHere();
         return;
     }
     RefreshPrintPartGrid(line);
 }
 
-// A typed price is written at once; when that fails the cell keeps the stored price.
+// A typed price is written at once; when that fails the cell keeps the stored price. A part line
+// posted or removed on another workstation since the list was read is told as Remove Part tells
+// it, and the list is read again once the cell's change has ended.
 void WorkOrderPrintTab::priceEdited(int row, int column, QVariant &value)
 {
     if (m_shared.loadingGrid || column != m_grdPrintPart->columnIndex(QStringLiteral("Price")))
         return;
-    const QString part =
-        m_grdPrintPart->cellValue(row, m_grdPrintPart->columnIndex(QStringLiteral("Part Number")))
-            .toString();
+    const qint64 partLine =
+        m_grdPrintPart->cellValue(row, m_grdPrintPart->columnIndex(QStringLiteral("WoPartUsedID")))
+            .toLongLong();
     const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
     const std::optional<qint64> loaded = versionOf(m_grdPrintPart, row);
-    if (Status s = WorkOrderLines::updateWorkorderPartPrice(line, part, value.toDouble(), loaded);
+    if (Status s =
+            WorkOrderLines::updateWorkorderPartPrice(line, partLine, value.toDouble(), loaded);
         !s) {
-        ManagerSupport::report(kWorkorder, QStringLiteral("grdPrintPart_Change"), s.error());
         value = m_grdPrintPart->cellValue(row, column);
+        if (ManagerSupport::toldAsGone(
+                kWorkorder, QStringLiteral("grdPrintPart_Change"), s.error()))
+            QTimer::singleShot(0, this, &WorkOrderPrintTab::readAgainNearHere);
         return;
     }
     countWritten(m_grdPrintPart, row, loaded);

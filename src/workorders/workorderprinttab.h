@@ -72,6 +72,8 @@ private:
     void dateFromChanged();
     void dateToChanged();
 
+    void readAgainNearHere();
+    void refillPrintWo(const WorkOrderScreen::ListPlace &near, qint64 line);
     void printRowFocused(int row);
     void printTickChanged(int row, int column);
     void deleteClicked();

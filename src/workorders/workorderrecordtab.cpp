@@ -246,7 +246,7 @@ void WorkOrderRecordTab::addPartClicked()
             RefreshRecordPartGrid(line);
             RefreshRecordServiceNoteGrid(line);
         },
-        [this] { RefreshRecordWorkorder(); });
+        [this] { readAgainNearHere(); });
 }
 
 // Post: the ticked work orders go into history; the lists are read again after a posting.
@@ -264,6 +264,19 @@ void WorkOrderRecordTab::postClicked()
 }
 
 void WorkOrderRecordTab::RefreshRecordWorkorder()
+{
+    refillRecordWorkorder({}, 0);
+}
+
+// The list read again after a change found its row gone: the clerk stays at the work order (at
+// its neighbour when it went) and at the line, where they are still listed.
+void WorkOrderRecordTab::readAgainNearHere()
+{
+    refillRecordWorkorder(placeIn(m_grdRecordWo, "WorkOrderNo"),
+                          focusedNumber(m_grdRecordService, "NServiceUsedID"));
+}
+
+void WorkOrderRecordTab::refillRecordWorkorder(const ListPlace &near, qint64 line)
 {
     const Result<RowSet> rows = WorkOrderRecording::workOrders();
     if (!rows) {
@@ -292,7 +305,9 @@ void WorkOrderRecordTab::RefreshRecordWorkorder()
     const bool any = m_grdRecordWo->rowCount() > 0;
     m_cmdPost->setEnabled(any);
     if (any) {
-        m_grdRecordWo->selectRow(0);
+        selectNear(m_grdRecordWo, "WorkOrderNo", near);
+        if (const int lineRow = line != 0 ? recordLineRow(line) : -1; lineRow >= 0)
+            m_grdRecordService->selectRow(lineRow);
     } else {
         m_cmdSkipAll->setEnabled(false);
         RefreshRecordServiceGrid(0);
@@ -437,6 +452,7 @@ void WorkOrderRecordTab::RefreshRecordPartGrid(qint64 lineId)
                      setColumn(m_grdRecordPart, "Qty Used", DataGrid::SortKind::Number);
                      tickColumn(m_grdRecordPart, "Used", DataGrid::Editor::CheckBox);
                      hideColumn(m_grdRecordPart, "RowVersion");
+                     hideColumn(m_grdRecordPart, "WoPartUsedID");
                      // Wide enough for the price with its dollar sign and thousands.
                      const int price = column(m_grdRecordPart, "Price");
                      m_grdRecordPart->setColumnFormatted(price, true);
@@ -568,11 +584,10 @@ void WorkOrderRecordTab::completeEdited(int row, QVariant &value)
 }
 
 // A work order the list still shows that another workstation posted since is told as such, and
-// the list is read again once the cell's change has ended (during Post the posting tells it, and
-// Post reads the list again). A write of a line, a part line or a note meets the same: the posting
-// took the line away with its work order. A work order or line that another workstation deleted
-// or removed since is told in the refusal's words, and the list is read again too; any other
-// failure is reported.
+// the list is read again once the cell's change has ended, the clerk kept at the work order's
+// place (during Post the posting tells it, and Post reads the list again). A work order that
+// another workstation deleted since is told in the refusal's words, and the list is read again
+// too; any other failure is reported.
 void WorkOrderRecordTab::reportWorkOrderWrite(qint64 workOrder,
                                               const SqlError &error,
                                               const QString &module,
@@ -587,18 +602,27 @@ void WorkOrderRecordTab::reportWorkOrderWrite(qint64 workOrder,
                                   ? WorkOrderPosting::postedOnAnotherWorkstation(workOrder)
                                   : error.description,
                               Prompter::Icon::Information);
-            QTimer::singleShot(0, this, &WorkOrderRecordTab::RefreshRecordWorkorder);
+            QTimer::singleShot(0, this, &WorkOrderRecordTab::readAgainNearHere);
             return;
         }
     }
     ManagerSupport::report(module, procedure, error);
 }
 
+// A line or part line that another workstation posted or removed since the list was read: its
+// writer's refusal says which (the line posted, the line or the part line removed), whatever else
+// of its work order was posted, and the list is read again once the cell's change has ended, the
+// clerk kept at the work order and line. Any other failure is reported.
 void WorkOrderRecordTab::reportLineWrite(const QString &module,
                                          const QString &procedure,
                                          const SqlError &error)
 {
-    reportWorkOrderWrite(focusedNumber(m_grdRecordWo, "WorkOrderNo"), error, module, procedure);
+    if (error.number != ManagerSupport::kRecordNotFound) {
+        ManagerSupport::report(module, procedure, error);
+        return;
+    }
+    prompter().inform(error.description, Prompter::Icon::Information);
+    QTimer::singleShot(0, this, &WorkOrderRecordTab::readAgainNearHere);
 }
 
 // The shown tick of a work order changed: its lines are read again (through selecting it).
@@ -773,8 +797,8 @@ void WorkOrderRecordTab::partEdited(int row, int c, QVariant &value)
     if (m_shared.loadingGrid)
         return;
     using WorkOrderRecording::PartColumn;
-    const QString part =
-        m_grdRecordPart->cellValue(row, column(m_grdRecordPart, "Part Number")).toString();
+    const qint64 partLine =
+        m_grdRecordPart->cellValue(row, column(m_grdRecordPart, "WoPartUsedID")).toLongLong();
     const qint64 line = focusedNumber(m_grdRecordService, "NServiceUsedID");
     const QVariant old = m_grdRecordPart->cellValue(row, c);
     std::optional<PartColumn> target;
@@ -801,7 +825,7 @@ void WorkOrderRecordTab::partEdited(int row, int c, QVariant &value)
     if (!target)
         return;
     const auto loaded = versionOf(m_grdRecordPart, row);
-    if (Status s = WorkOrderRecording::UpdateWorkorderPart(line, part, *target, value, loaded);
+    if (Status s = WorkOrderRecording::UpdateWorkorderPart(line, partLine, *target, value, loaded);
         !s) {
         reportLineWrite(kWorkorder, QStringLiteral("UpdateWorkorderPart"), s.error());
         value = old;
@@ -865,9 +889,9 @@ void WorkOrderRecordTab::recordRemovePartClicked()
                        {},
                        Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
-    const QString part =
-        m_grdRecordPart->cellValue(row, column(m_grdRecordPart, "Part Number")).toString();
-    if (Status s = WorkOrderLines::DeletePartRecord(line, part); !s) {
+    const qint64 partLine =
+        m_grdRecordPart->cellValue(row, column(m_grdRecordPart, "WoPartUsedID")).toLongLong();
+    if (Status s = WorkOrderLines::DeletePartRecord(line, partLine); !s) {
         reportLineWrite(kWorkorder, QStringLiteral("cmdRecordRemovePart_Click"), s.error());
         return;
     }
@@ -891,5 +915,5 @@ void WorkOrderRecordTab::recordAddServiceClicked()
     readAfter(
         addServices(ids, origin, workOrder, unit, complete, "cmdAddNewService_Click"),
         [&] { RefreshRecordServiceGrid(workOrder); },
-        [this] { RefreshRecordWorkorder(); });
+        [this] { readAgainNearHere(); });
 }

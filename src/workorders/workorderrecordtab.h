@@ -36,6 +36,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void readAgainNearHere();
+    void refillRecordWorkorder(const WorkOrderScreen::ListPlace &near, qint64 line);
     void colourLateWorkOrders();
     void colourRecordLines();
     void recordRowFocused(int row);

@@ -115,6 +115,27 @@ qint64 focusedNumber(const DataGrid *grid, const char *column)
     return grid->cellValue(row, c).toLongLong();
 }
 
+ListPlace placeIn(const DataGrid *grid, const char *keyColumn)
+{
+    return {grid->focusedRow(), focusedNumber(grid, keyColumn)};
+}
+
+void selectNear(DataGrid *grid, const char *keyColumn, const ListPlace &place)
+{
+    const int rows = grid->rowCount();
+    if (rows == 0)
+        return;
+    const int key = grid->columnIndex(QLatin1String(keyColumn));
+    for (int r = 0; place.key != 0 && key >= 0 && r < rows; ++r) {
+        const QVariant v = grid->cellValue(r, key);
+        if (!v.isNull() && v.toLongLong() == place.key) {
+            grid->selectRow(r);
+            return;
+        }
+    }
+    grid->selectRow(qBound(0, place.row, rows - 1));
+}
+
 namespace {
 
 void sizeList(DataGrid *grid)
@@ -216,6 +237,10 @@ namespace {
 
 Addition failedAddition(const QString &procedure, const SqlError &error)
 {
+    if (error.number == ManagerSupport::kKeyTaken) {
+        prompter().inform(error.description, Prompter::Icon::Information);
+        return Addition::HeldAlready;
+    }
     return ManagerSupport::toldAsGone(kWorkorder, procedure, error) ? Addition::Gone
                                                                     : Addition::Nothing;
 }
@@ -285,6 +310,7 @@ void readAfter(Addition addition,
 {
     switch (addition) {
     case Addition::Added:
+    case Addition::HeldAlready:
         added();
         return;
     case Addition::Gone:

@@ -42,6 +42,17 @@ void countWritten(DataGrid *grid, int row, std::optional<qint64> loaded);
 
 // The number in this column of the focused row; 0 without one.
 qint64 focusedNumber(const DataGrid *grid, const char *column);
+
+// Where the clerk was in a list: the focused row and the number in its key column (0 without).
+struct ListPlace
+{
+    int row = -1;
+    qint64 key = 0;
+};
+ListPlace placeIn(const DataGrid *grid, const char *keyColumn);
+// Selects the row of the place's key in the list read again, else the row where the place was
+// (the last row when the list has become shorter), else the first; nothing in an empty list.
+void selectNear(DataGrid *grid, const char *keyColumn, const ListPlace &place);
 // Binds a list read-only, each column as wide as its caption and contents (within reason).
 void bindList(DataGrid *grid, const RowSet &rows);
 void bindList(DataGrid *grid, const PackedRows &rows);
@@ -59,9 +70,11 @@ void colourLateLines(DataGrid *grid, const Lateness::Thresholds &thresholds, con
 // The library services of a list's lines, which the services list leaves out.
 QString serviceExclusions(const DataGrid *lines);
 // What came of adding picked services or parts: added, nothing (nothing picked, or a failure
-// reported), or refused because another workstation posted or deleted what they would go under
-// meanwhile (told; the screen reads its lists again).
-enum class Addition { Added, Nothing, Gone };
+// reported), refused because another workstation posted or deleted what they would go under
+// meanwhile (told; the screen reads its lists again), or refused because the line holds a picked
+// part already, added on another workstation since the list was read (told; the screen reads the
+// list it would have added to again).
+enum class Addition { Added, Nothing, Gone, HeldAlready };
 // The services the list handed back as lines of the work order.
 Addition addServices(const QString &ids,
                      const QString &origin,
@@ -76,8 +89,9 @@ Addition addPickedParts(DataGrid *lines,
                         const DataGrid *parts,
                         bool usedWhenCompleted,
                         const QString &procedure);
-// Reads again what an addition changed: `added` after one, `gone` (the list of work orders) when
-// what it would go under was posted or deleted meanwhile; nothing after nothing was added.
+// Reads again what an addition changed: `added` after one (and after one refused for a part the
+// line holds already, which that list then shows), `gone` (the list of work orders) when what it
+// would go under was posted or deleted meanwhile; nothing after nothing was added.
 void readAfter(Addition addition,
                const std::function<void()> &added,
                const std::function<void()> &gone);

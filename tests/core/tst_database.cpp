@@ -292,10 +292,15 @@ TEST_F(SchemaTest, AfterTheUpdateTheServerCarriesTheHistoryLinesAsIncludedColumn
     const QString index = "idx_tblWOServiceUsedHistory_ServiceUsedID_Lines";
     if (testsOnServer()) {
         ASSERT_TRUE(Sql::execute(gcnMain.db(), "DROP INDEX " + index).ok());
-        // A database at step 14 holds none of the tables later steps make.
+        // A database at step 14 holds none of the tables and columns later steps make.
         ASSERT_TRUE(
             Sql::execute(gcnMain.db(), "DROP TABLE tblWoServiceUsedAside, tblWoPartUsedAside")
                 .ok());
+        for (const char *key : {"tblWoPartUsed DROP COLUMN WoPartUsedID",
+                                "tblWoPartHistory DROP COLUMN WoPartHistoryID"})
+            ASSERT_TRUE(
+                Sql::execute(gcnMain.db(), QStringLiteral("ALTER TABLE ") + QLatin1String(key))
+                    .ok());
         ASSERT_NO_FATAL_FAILURE(runStepScript(stepOfTheTests(13).sql));
         ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblSchemaInfo SET SchemaVersion = 14").ok());
     }

@@ -1119,6 +1119,69 @@ TEST_F(SchemaUpdateTest, AnUpgradeSetsOpenWorkWithoutItsParentAsideAndTheKeysHol
 
 namespace {
 
+// A database at step 18 holds part lines (one part twice on a line, a part line removed between
+// others) and posted part lines, and the office added a column of its own with its values and a
+// key of its own to the part lines (on the server a primary key of its own). The update gives
+// each part line and posted part line a key of its own in their order (on SQLite the rowid it
+// had, so a key is what the row was numbered before); the office's column, values and key stay,
+// and the next part line's key is past every one.
+TEST_F(SchemaUpdateTest, AnUpgradeKeysEachPartLineInItsOrderAndKeepsWhatTheOfficeAdded)
+{
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(18));
+    runOnMain("INSERT INTO tblPart (PartID) VALUES ('FILTER'), ('BELT'), ('SEAL')");
+    runOnMain("INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (5, 1)");
+    runOnMain("INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, Name) VALUES (50, 5, "
+              "'Oil')");
+    for (const auto &[part, required] :
+         {std::pair{"FILTER", 2}, {"FILTER", 1}, {"BELT", 1}, {"SEAL", 3}})
+        runOnMain("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired) VALUES (50, "
+                  "?, ?)",
+                  {QLatin1String(part), required});
+    runOnMain("DELETE FROM tblWoPartUsed WHERE PartID = 'BELT'");
+    runOnMain("INSERT INTO tblWoPartHistory (ServiceusedID, PartID, QuantityUsed) VALUES (40, "
+              "'FILTER', 1), (40, 'FILTER', 2)");
+    if (testsOnServer()) {
+        runOnMain("ALTER TABLE tblWoPartUsed ADD COLUMN OfficeBin citext");
+        runOnMain("ALTER TABLE tblWoPartUsed ADD COLUMN OfficeID bigserial PRIMARY KEY");
+    } else {
+        runOnMain("ALTER TABLE tblWoPartUsed ADD COLUMN OfficeBin TEXT");
+        runOnMain(
+            "ALTER TABLE tblWoPartUsed ADD COLUMN OfficePart TEXT REFERENCES tblPart (PartID)");
+        runOnMain("UPDATE tblWoPartUsed SET OfficePart = PartID");
+    }
+    runOnMain("UPDATE tblWoPartUsed SET OfficeBin = 'bin ' || CAST(QuantityRequired AS INTEGER)");
+    prompts().clear();
+
+    EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(texts("SELECT WoPartUsedID, PartID, QuantityRequired, OfficeBin FROM tblWoPartUsed "
+                    "ORDER BY WoPartUsedID"),
+              QStringList({"1|FILTER|2|bin 2",
+                           "2|FILTER|1|bin 1",
+                           testsOnServer() ? "3|SEAL|3|bin 3" : "4|SEAL|3|bin 3"}));
+    EXPECT_EQ(texts("SELECT WoPartHistoryID, QuantityUsed FROM tblWoPartHistory ORDER BY 1"),
+              QStringList({"1|1", "2|2"}));
+    if (testsOnServer()) {
+        EXPECT_EQ(texts("SELECT a.attname FROM pg_index x JOIN pg_attribute a ON a.attrelid = "
+                        "x.indrelid AND a.attnum = x.indkey[0] WHERE x.indrelid = "
+                        "'tblwopartused'::regclass AND (x.indisprimary OR x.indisunique) ORDER BY "
+                        "x.indisprimary DESC"),
+                  QStringList({"officeid", "wopartusedid"}))
+            << "the office's key stays the table's primary key, the program's is unique";
+    } else {
+        EXPECT_EQ(texts("SELECT \"table\", \"from\" FROM pragma_foreign_key_list('tblWoPartUsed') "
+                        "ORDER BY 2"),
+                  QStringList({"tblPart|OfficePart", "tblWoServiceUsed|ServiceUsedID"}));
+        EXPECT_EQ(texts("PRAGMA integrity_check"), QStringList{"ok"});
+    }
+    const auto next = Sql::execute(
+        gcnMain.db(), "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID) VALUES (50, 'BELT')");
+    ASSERT_TRUE(next.ok()) << next.error().description.toStdString();
+    EXPECT_EQ(texts("SELECT PartID FROM tblWoPartUsed WHERE WoPartUsedID = (SELECT "
+                    "max(WoPartUsedID) FROM tblWoPartUsed)"),
+              QStringList{"BELT"});
+}
+
 // What an office may have added to the open work's tables by hand or with a tool of its own, and
 // what of it must stand after the update that brings the keys.
 struct OfficeAddition

@@ -12,6 +12,7 @@
 #include "records/clsservicesmanager.h"
 #include "support/queryplans.h"
 #include "support/testdataroot.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -311,6 +312,37 @@ TEST_F(EquipmentLists, AttachingFromAnotherUnitKeepsTheLibraryKeyAndSeedsAnew)
               (QStringList{"11|Hours||170||8", "10|Oil|2026-03-10||o'k|7"}));
     EXPECT_EQ(rows(gcnMain, "SELECT count(*) FROM tblServiceUsedPart"), QStringList{"2"});
     EXPECT_EQ(count(gcnMain, "tblServiceUsed", "EquipmentID = 2"), 2);
+}
+
+// A service picked that another workstation deleted from the library, or detached from its unit,
+// while the list was open is told and attached nothing of; the others picked with it are attached.
+TEST_F(EquipmentLists, AServiceGoneSinceItWasPickedIsTold)
+{
+    libraryService(10, "Oil", "M", 3);
+    exec(gcnMain,
+         "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period) VALUES "
+         "(50, 2, 10, 'Oil', 'D')");
+    const struct
+    {
+        const char *origin;
+        const char *picked; // the second is gone
+    } cases[] = {{"SL", "10, 14"}, {"EL", "50, 51"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.origin);
+        exec(gcnMain, "DELETE FROM tblServiceUsed WHERE EquipmentID = 1");
+        auto form = open();
+        showList(form.get(), ::EquipmentLists::Kind::Services);
+        servicesPicked = QLatin1String(c.picked);
+        servicesOrigin = QLatin1String(c.origin);
+        prompts().clear();
+        press(form.get(), "cmdAddNewService");
+        EXPECT_EQ(prompts().texts().join('\n').toStdString(),
+                  "A service picked no longer exists: it was deleted or detached on another "
+                  "workstation since the list was shown. It was not attached.");
+        EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+        EXPECT_EQ(rows(gcnMain, "SELECT Name FROM tblServiceUsed WHERE EquipmentID = 1"),
+                  QStringList{"Oil"});
+    }
 }
 
 // A pick longer than one statement binds on either engine attaches the services it names.
@@ -818,13 +850,9 @@ TEST_F(EquipmentLists, ServiceNumbersAreStoredAsMeantOrRefusedWithAWord)
             form->refreshList(::EquipmentLists::Kind::Services);
             prompts().clear();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            const QModelIndex cell = services->model()->index(0, services->columnIndex(c.column));
-            services->setCurrentIndex(cell);
-            services->edit(cell);
-            auto *editor = services->findChild<QLineEdit *>();
+            QLineEdit *editor = openCellErased(
+                services, services->model()->index(0, services->columnIndex(c.column)));
             ASSERT_NE(editor, nullptr);
-            editor->selectAll();
-            QTest::keyClick(editor, Qt::Key_Backspace);
             QTest::keyClicks(editor, c.typed);
             EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
             QTest::keyClick(editor, leave);

@@ -1214,6 +1214,31 @@ TEST_F(HistoryTab, PartCorrectionsUpdateThePartCost)
               QStringList{"3|10"});
 }
 
+// A line that held one part twice was posted as two part lines of history: a correction typed
+// into one of them is stored into that one alone, and the part cost follows both.
+TEST_F(HistoryTab, ACorrectionOfAPartPostedTwiceIsStoredInThatPartLineAlone)
+{
+    part(11, "P1", 1, 4);
+    openUnit();
+    select(11);
+    const int qty = parts->columnIndex("Qty Used");
+    int second = -1;
+    for (int row = 0; row < parts->rowCount(); ++row) {
+        if (parts->cellValue(row, 0).toString() == "P1" &&
+            parts->cellValue(row, qty).toDouble() == 1)
+            second = row;
+    }
+    ASSERT_GE(second, 0);
+    parts->setCellValue(second, parts->columnIndex("Price"), 6);
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('\n').toStdString();
+    EXPECT_EQ(rows(gcnMain,
+                   "SELECT QuantityUsed, Price FROM tblWoPartHistory WHERE PartID = 'P1' ORDER BY "
+                   "QuantityUsed"),
+              QStringList({"1|6", "3|10"}));
+    EXPECT_EQ(cell(11, "Part Cost"), "$41.50");
+    form->revert();
+}
+
 TEST_F(HistoryTab, ANoteReachesTheEntryItWasTypedFor)
 {
     openUnit();

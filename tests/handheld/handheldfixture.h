@@ -35,6 +35,22 @@ protected:
         return r.valueOr({}).toString();
     }
 
+    // Every part line, in key order: "part required used" joined by ", ".
+    static QString partLinesInKeyOrder()
+    {
+        auto rows = Sql::select(gcnMain.db(),
+                                "SELECT PartID, QuantityRequired, QuantityUsed FROM tblWoPartUsed "
+                                "ORDER BY WoPartUsedID");
+        EXPECT_TRUE(rows.ok()) << (rows.ok() ? "" : rows.error().description.toStdString());
+        QStringList out;
+        for (const QVariantList &r : rows.valueOr({}).rows())
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(r.at(0).toString())
+                       .arg(r.at(1).toDouble())
+                       .arg(r.at(2).toDouble());
+        return out.join(QStringLiteral(", "));
+    }
+
     static qint32 crew(int number, const QString &description)
     {
         return qint32(insert(gcnIndicator,

@@ -795,6 +795,43 @@ TEST_F(HandheldImportTest, LinesOfTheDatabaseAreFoundByTheirNumbers)
     EXPECT_EQ(text("SELECT Completed FROM tblWoServiceUsed"), "1");
 }
 
+// A return file's part line for a part its line plans is a part line of its own, and the line
+// holds the part twice; the file names a part line by its line and part only, so each record that
+// names them (a column of them) takes the next of those part lines, in the order the export lists
+// them. A part the line holds once takes every record of it, the last one's value staying.
+TEST_F(HandheldImportTest, EachRecordOfAPartHeldTwiceTakesItsOwnPartLine)
+{
+    const qint64 existing = line(workOrder(1001), 1001, "D");
+    for (const char *part : {"P1", "P2"})
+        exec(gcnMain,
+             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed) "
+             "VALUES (?, ?, 2, 0)",
+             {existing, QLatin1String(part)});
+    const QString number = QString::number(existing);
+    const auto used = [&](const char *part, const char *quantity) {
+        return rec("RecordTwoID",
+                   {"tblWoPartUsed",
+                    "ServiceUsedID",
+                    number,
+                    "N",
+                    "PartID",
+                    part,
+                    "C",
+                    "QuantityUsed",
+                    "N",
+                    quantity});
+    };
+    put("Sy1.xml",
+        doc({rec("NewServicePart", {number, "P1", "1", "0", "True", "1"}),
+             used("P1", "3"),
+             used("P2", "5"),
+             used("P1", "4"),
+             used("P2", "6")}));
+    ready();
+    EXPECT_TRUE(Importdata()) << errorDescriptions().join(' ').toStdString();
+    EXPECT_EQ(partLinesInKeyOrder().toStdString(), "P1 2 3, P2 2 6, P1 1 4");
+}
+
 // What a return file that completes work orders sends: a statement for each record it applies,
 // and for its claims one a kind of row whatever the number of rows (on SQLite none: the write
 // transaction holds the whole file). So a delivery of ten work orders sends the claims of one.

@@ -539,6 +539,26 @@ TEST_F(TablesImportTest, AnImportAndAPostingOfItsWorkOrderNeverDeadlock)
     }
 }
 
+// A line may hold one part twice (a return file added a part line for a part it plans), and the
+// file names a part line by its line and part only: each of its records of that part takes the
+// next of those part lines, in the order the export lists them, and a part the line holds once
+// takes every record of it. Neither quantity is written into both part lines.
+TEST_F(TablesImportTest, EachRecordOfAPartHeldTwiceTakesItsOwnPartLine)
+{
+    exec(gcnMain,
+         "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityUsed, Used) VALUES (?, 'P1', "
+         "0, 0)",
+         {m_line});
+    apply(parsed(tables({section("tblServiceUsed", {lineRecord("Y")}),
+                         section("tblServiceUsedParts",
+                                 {partLine("P1", "Y", "3"),
+                                  partLine("P2", "Y", "1"),
+                                  partLine("P1", "Y", "4"),
+                                  partLine("P2", "Y", "2")})})),
+          "twice.xml");
+    EXPECT_EQ(partLinesInKeyOrder().toStdString(), "P1 0 3, P2 0 2, P1 0 4");
+}
+
 TEST_F(TablesImportTest, ALineNeitherDoneNorSkippedKeepsItsStateButTakesItsTimes)
 {
     apply(parsed(tables({section("tblServiceUsed", {lineRecord("N", "", "0")})})), "a.xml");

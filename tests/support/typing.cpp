@@ -1,9 +1,11 @@
 #include "support/typing.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -19,6 +21,18 @@ bool typeAsAPerson(QWidget *box, const QString &text, const ScriptedPrompter &pr
             return false;
     }
     return true;
+}
+
+QLineEdit *openCellErased(QAbstractItemView *list, const QModelIndex &cell)
+{
+    list->setCurrentIndex(cell);
+    list->edit(cell);
+    auto *editor = list->findChild<QLineEdit *>();
+    if (!editor)
+        return nullptr;
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    return editor;
 }
 
 QString noticeBeside(const QWidget *box)

@@ -5,11 +5,18 @@
 #include <QList>
 #include <QString>
 
+class QAbstractItemView;
+class QLineEdit;
+class QModelIndex;
 class QWidget;
 
 // Types `text` into `box` as a person does, a key at a time. A message of the prompter stops
 // the typing, as the message's box takes the keys that follow it: false when one did.
 bool typeAsAPerson(QWidget *box, const QString &text, const ScriptedPrompter &prompts);
+
+// Opens the editor of a list's cell as the user does (the cell made current, its editor opened)
+// with its whole text erased, ready for the keys that replace it; null when no text editor opens.
+QLineEdit *openCellErased(QAbstractItemView *list, const QModelIndex &cell);
 
 // The word a typed box shows beside itself while its text breaks a rule; empty when none is shown.
 QString noticeBeside(const QWidget *box);

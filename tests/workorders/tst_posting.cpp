@@ -1134,17 +1134,19 @@ TEST_F(PostingTest, APartQuantityRecordedDuringAPostingIsInTheHistoryAndTheStock
     part("TRACK", "Filter", 10);
     qint64 wo = 0;
     qint64 posted = 0;
+    qint64 trackLine = 0;
     race(
         int(steps.size()),
-        [&](int) { std::tie(wo, posted) = workOrderUsingATrack(); },
+        [&](int) {
+            std::tie(wo, posted) = workOrderUsingATrack();
+            trackLine = partLineKey(posted, QStringLiteral("TRACK"));
+        },
         heldBeforeEach(steps, [&] { return postedOrNot({wo}); }),
         onceHeld([&] {
-            return storedOrPosted(WorkOrderRecording::UpdateWorkorderPart(
-                                      posted,
-                                      QStringLiteral("TRACK"),
-                                      WorkOrderRecording::PartColumn::QuantityUsed,
-                                      5.0),
-                                  wo);
+            return storedOrPosted(
+                WorkOrderRecording::UpdateWorkorderPart(
+                    posted, trackLine, WorkOrderRecording::PartColumn::QuantityUsed, 5.0),
+                wo);
         }),
         [&](const QList<Workstation> &outcomes, int) {
             EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));

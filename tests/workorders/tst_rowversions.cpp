@@ -142,8 +142,8 @@ const Kind kKinds[] = {
      "QuantityUsed",
      [](qint64 n, Loaded loaded) {
          using namespace WorkOrderRecording;
-         return told(
-             UpdateWorkorderPart(5, QStringLiteral("P1"), PartColumn::QuantityUsed, n, loaded));
+         return told(UpdateWorkorderPart(
+             5, partLineKey(5, QStringLiteral("P1")), PartColumn::QuantityUsed, n, loaded));
      }},
     {"tblEquipment", "EquipmentID = 1", "InspectionDate", rollForward, true},
 };

@@ -179,8 +179,10 @@ TEST_F(WorkOrderLinesTest, PartLinesAddedRemovedAndPriced)
                          "SELECT PartID, QuantityRequired, QuantityUsed, Price, Used, SupplierID "
                          "FROM tblWoPartUsed ORDER BY PartID"),
               (QStringList{"A'1|2|2|7.5|1|3", "B|1|1|0|1|0", "C|0.5|0.5|10|1|4"}));
-    ASSERT_TRUE(WorkOrderLines::updateWorkorderPartPrice(400, QStringLiteral("A'1"), 9.25).ok());
-    ASSERT_TRUE(WorkOrderLines::DeletePartRecord(400, QStringLiteral("B")).ok());
+    ASSERT_TRUE(
+        WorkOrderLines::updateWorkorderPartPrice(400, partLineKey(400, QStringLiteral("A'1")), 9.25)
+            .ok());
+    ASSERT_TRUE(WorkOrderLines::DeletePartRecord(400, partLineKey(400, QStringLiteral("B"))).ok());
     EXPECT_EQ(screenRows(gcnMain, "SELECT PartID, Price FROM tblWoPartUsed ORDER BY PartID"),
               (QStringList{"A'1|9.25", "C|10"}));
     ASSERT_TRUE(WorkOrderLines::DeleteServiceRecord(400).ok());
@@ -189,13 +191,16 @@ TEST_F(WorkOrderLinesTest, PartLinesAddedRemovedAndPriced)
 }
 
 // Add Part sends as many statements for ten parts as for one: its transaction, one statement that
-// holds the line with its work order, and every part in one insert.
+// holds the line with its work order, one that reads which of the parts the line holds already,
+// and every part in one insert.
 TEST_F(WorkOrderLinesTest, PartsPickedTogetherAreAddedInOneStatement)
 {
-    const auto sent = [](int parts) {
+    int additions = 0;
+    const auto sent = [&additions](int parts) {
         QList<PartPick> picks;
+        ++additions;
         for (int n = 0; n < parts; ++n)
-            picks.append({QStringLiteral("P%1-%2").arg(parts).arg(n), 1, 2, 0});
+            picks.append({QStringLiteral("P%1-%2").arg(additions).arg(n), 1, 2, 0});
         int statements = 0;
         Sql::setStatementFault([&statements](const QString &, const QVariantList &) {
             ++statements;
@@ -206,7 +211,9 @@ TEST_F(WorkOrderLinesTest, PartsPickedTogetherAreAddedInOneStatement)
         return statements;
     };
     EXPECT_EQ(sent(10), sent(1));
-    EXPECT_EQ(sent(1), 4) << "begin, the hold, the insert, commit";
+    EXPECT_EQ(sent(1), testsOnServer() ? 6 : 5)
+        << "begin, the hold, (on the server the line's turn,) the read of the parts the line "
+           "holds already, the insert, commit";
     EXPECT_EQ(count(gcnMain, "tblWoPartUsed"), 12);
     RecordProperty("statements", sent(1));
 }

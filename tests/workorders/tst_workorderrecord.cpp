@@ -62,12 +62,14 @@ protected:
         part(72, "P2", 1);
     }
 
-    // Work order 7 as another workstation's posting leaves it: in the history, gone from the
-    // open work.
+    // Work order 7 as another workstation's posting leaves it: every line of it in the history (a
+    // posting leaves a work order gone only when it posted all its lines), gone from the open
+    // work.
     static void postedElsewhere()
     {
         exec(gcnMain,
-             "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (7, 72)");
+             "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (7, 71), "
+             "(7, 72), (7, 73)");
         exec(gcnMain, "DELETE FROM tblWoPartUsed");
         exec(gcnMain, "DELETE FROM tblWoServiceUsed");
         exec(gcnMain, "DELETE FROM tblWorkorder");
@@ -756,7 +758,8 @@ TEST_F(RecordTab, AChangeOfALineOrWorkOrderRemovedElsewhereIsToldAndRefreshes)
     prompts().clear();
     click(lines, rowOf(lines, "NServiceUsedID", 71), "Completed");
     EXPECT_EQ(prompts().texts(),
-              QStringList{"The record no longer exists; it may have been deleted."});
+              QStringList{"The line no longer exists; it may have been removed on another "
+                          "workstation."});
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
     EXPECT_EQ(rows(), removed);
     QTRY_COMPARE(rowOf(lines, "NServiceUsedID", 71), -1);

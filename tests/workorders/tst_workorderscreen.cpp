@@ -12,6 +12,7 @@
 #include "records/managersupport.h"
 #include "reports/reportengine.h"
 #include "reports/reportprocedure.h"
+#include "support/typing.h"
 #include "workorders/frmworkorder.h"
 #include "workorders/workorderlists.h"
 
@@ -551,13 +552,9 @@ TEST_F(WorkOrderPrinting, PricesAreStoredAsMeantOrRefusedWithAWord)
         SCOPED_TRACE(c.typed.toStdString());
         prompts().clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QModelIndex cell = parts->model()->index(0, parts->columnIndex("Price"));
-        parts->setCurrentIndex(cell);
-        parts->edit(cell);
-        auto *editor = parts->findChild<QLineEdit *>();
+        QLineEdit *editor =
+            openCellErased(parts, parts->model()->index(0, parts->columnIndex("Price")));
         ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClick(editor, Qt::Key_Backspace);
         QTest::keyClicks(editor, c.typed);
         EXPECT_TRUE(prompts().texts().isEmpty()) << "nothing modal while typing";
         QTest::keyClick(editor, Qt::Key_Return);

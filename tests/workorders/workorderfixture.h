@@ -18,6 +18,16 @@ inline void screenshot(QWidget *window, const QString &name)
     window->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
+// The key of the (first) part line of `part` on `line`.
+inline qint64 partLineKey(qint64 line, const QString &part)
+{
+    return RecordTest::value(
+               gcnMain,
+               "SELECT min(WoPartUsedID) FROM tblWoPartUsed WHERE ServiceUsedID = ? AND PartID = ?",
+               {line, part})
+        .toLongLong();
+}
+
 // Crews 1 to 6 (keys 11 to 16), units and their attached services with parts, on a fixed day.
 class WorkOrderTest : public DatabaseTest
 {

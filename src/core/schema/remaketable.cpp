@@ -96,15 +96,15 @@ Result<bool> isRowidTable(sqlite3 *handle, const QString &table)
     return withoutRowid.value().toInt() == 0;
 }
 
-// Whether the rowid table has a column that is its rowid: its one key column, declared INTEGER,
-// without an index of its own (SQLite gives one to an INTEGER PRIMARY KEY declared DESC, which is
-// not the rowid). Copying that column keeps the rowids.
-Result<bool> hasRowidColumn(sqlite3 *handle, const QString &table)
+// The column of the rowid table that is its rowid: its one key column, declared INTEGER, without
+// an index of its own (SQLite gives one to an INTEGER PRIMARY KEY declared DESC, which is not the
+// rowid); none when it has none. Copying that column keeps the rowids.
+Result<std::optional<QString>> rowidColumn(sqlite3 *handle, const QString &table)
 {
-    const auto key =
-        Sql::textRows(handle,
-                      QStringLiteral("SELECT type FROM pragma_table_xinfo(?, 'main') WHERE pk > 0"),
-                      {table});
+    const auto key = Sql::textRows(
+        handle,
+        QStringLiteral("SELECT name, type FROM pragma_table_xinfo(?, 'main') WHERE pk > 0"),
+        {table});
     if (!key)
         return key.error();
     const auto keyIndex = Sql::firstValue(
@@ -113,10 +113,11 @@ Result<bool> hasRowidColumn(sqlite3 *handle, const QString &table)
         {table});
     if (!keyIndex)
         return keyIndex.error();
-    return key.value().size() == 1 &&
-           key.value().first().first().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) ==
-               0 &&
-           keyIndex.value().toInt() == 0;
+    if (key.value().size() == 1 &&
+        key.value().first().at(1).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0 &&
+        keyIndex.value().toInt() == 0)
+        return std::optional<QString>(key.value().first().at(0));
+    return std::optional<QString>();
 }
 
 // Every index, trigger and view of the file that has a text, in the order they were made.
@@ -362,17 +363,19 @@ QString rowidName(const QList<Column> &from, const QList<Column> &to)
     return {};
 }
 
-// Whether the copy must carry the rowids itself: both tables have them and no column of the new
-// table is its rowid.
+// Whether the copy must carry the rowids itself: both tables have them and no column of the table
+// copied is the new table's rowid (it has none, or a key the step gives the table, which the rows'
+// rowids then number).
 Result<bool> copiesRowids(sqlite3 *handle, const Standing &standing, const QString &working)
 {
     const auto rowid = isRowidTable(handle, working);
     if (!rowid)
         return rowid.error();
-    const auto rowidColumn = hasRowidColumn(handle, working);
-    if (!rowidColumn)
-        return rowidColumn.error();
-    return standing.rowid && rowid.value() && !rowidColumn.value();
+    const auto column = rowidColumn(handle, working);
+    if (!column)
+        return column.error();
+    return standing.rowid && rowid.value() &&
+           (!column.value() || !namedIn(standing.columns, *column.value()));
 }
 
 // Whether an item of the SELECT is the column `name` of the table read, as it is.
@@ -456,11 +459,16 @@ Result<QString> stepCopy(sqlite3 *handle,
     const auto rowids = copiesRowids(handle, standing, remake.working);
     if (!rowids)
         return rowids.error();
+    const auto column = rowidColumn(handle, remake.working);
+    if (!column)
+        return column.error();
+    QStringList rowidNames{
+        QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")};
+    if (column.value())
+        rowidNames << *column.value();
     const bool namesRowid =
-        std::any_of(copy.targets.cbegin(), copy.targets.cend(), [](const QString &target) {
-            return QStringList(
-                       {QStringLiteral("rowid"), QStringLiteral("_rowid_"), QStringLiteral("oid")})
-                .contains(target, Qt::CaseInsensitive);
+        std::any_of(copy.targets.cbegin(), copy.targets.cend(), [&](const QString &target) {
+            return rowidNames.contains(target, Qt::CaseInsensitive);
         });
     if (rowids.value() && !rowid.isEmpty() && !namesRowid) {
         targets << rowid;

@@ -1,0 +1,383 @@
+// Each part line a list shows is a row of its own: a line may hold one part more than once (a
+// handheld's return file adds a part line for a part the line plans; two Add Parts of an earlier
+// build did it too), and what the clerk types into one of them, removes or posts is that part line
+// alone. On both engines, through the screens as a clerk uses them.
+#include "records/managersupport.h"
+#include "support/typing.h"
+#include "support/workstations.h"
+#include "workorderfixture.h"
+
+#include "admin/maintenance.h"
+#include "kit/datagrid.h"
+#include "parts/partselection.h"
+#include "workorders/frmworkorder.h"
+#include "workorders/posting.h"
+#include "workorders/workorderlists.h"
+#include "workorders/workorderscreen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using RecordTest::count;
+using RecordTest::exec;
+using RecordTest::value;
+
+namespace {
+
+// Where a change is made: the record tab or the print tab, its lists and its Remove Part button.
+struct Tab
+{
+    const char *name;
+    bool recordTab;
+    const char *lines;
+    const char *parts;
+    const char *addPart;
+    const char *removePart;
+};
+const Tab kRecordWork{"Record Work",
+                      true,
+                      "grdRecordService",
+                      "grdRecordPart",
+                      "cmdRecordAddPart",
+                      "cmdRecordRemovePart"};
+const Tab kPrintTab{"the print tab",
+                    false,
+                    "grdPrintService",
+                    "grdPrintPart",
+                    "cmdPrintAddPart",
+                    "cmdPrintRemovePart"};
+
+DataGrid *grid(QWidget *w, const char *name)
+{
+    return w->findChild<DataGrid *>(QLatin1String(name));
+}
+
+int rowOf(DataGrid *g, const char *caption, const QVariant &v)
+{
+    const int c = g->columnIndex(QLatin1String(caption));
+    for (int r = 0; c >= 0 && r < g->rowCount(); ++r) {
+        if (g->cellValue(r, c).toString() == v.toString())
+            return r;
+    }
+    return -1;
+}
+
+// Types `typed` into the cell as the clerk does: the cell's editor opened, its text replaced key by
+// key, Enter.
+void typeInto(DataGrid *g, int row, const char *caption, const QString &typed)
+{
+    QLineEdit *editor =
+        openCellErased(g, g->model()->index(row, g->columnIndex(QLatin1String(caption))));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+// Work order 7 of unit U1 with line 71 (completed), which plans FILTER and holds a second part
+// line of FILTER as a handheld's return file adds it, and BELT; line 72 without parts. Work order 9
+// of U2 comes first in Record Work's list. FILTER's stock is 10. The tests tell the part lines of
+// line 71 apart by the quantity they require: FILTER 2 as planned, 1.5 as the handheld added it,
+// BELT 1.
+class PartLinesTest : public WorkOrderTest
+{
+protected:
+    void SetUp() override
+    {
+        WorkOrderTest::SetUp();
+        unit(1, "U1");
+        unit(2, "U2");
+        exec(gcnMain,
+             "INSERT INTO tblPart (PartID, Description, Quantity, TrackInventory) VALUES "
+             "('FILTER', 'Oil filter', 10, 0), ('BELT', 'Fan belt', 10, 0), ('SEAL', 'Seal', 10, "
+             "0)");
+        exec(gcnMain,
+             "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, Printed, Complete) VALUES "
+             "(7, 1, 0, 0), (9, 2, 0, 0)");
+        line(71, 7, 1);
+        line(72, 7, 0);
+        line(91, 9, 0);
+        partLine(71, "FILTER", 2, 7);
+        partLine(71, "FILTER", 1.5, 10);
+        partLine(71, "BELT", 1, 20);
+        storeWorkOrderOptions({QDate(2026, 3, 1), QDate(2026, 3, 31), {}, {}, false});
+    }
+    void TearDown() override
+    {
+        frmWorkorder::setPartPicker({});
+        WorkOrderTest::TearDown();
+    }
+
+    static void line(qint64 id, qint64 workOrder, int completed)
+    {
+        exec(gcnMain,
+             "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, EquipmentID, ServiceID, "
+             "ServiceUsedID, Name, Period, Completed, Skip) VALUES (?, ?, 1, ?, 0, ?, 'M', ?, 0)",
+             {id, workOrder, 100 + id, QStringLiteral("Service %1").arg(id), completed});
+    }
+    // A part line as Add Part or a return file's NewServicePart writes it, used.
+    static void partLine(qint64 line, const QVariant &part, double required, double price)
+    {
+        exec(gcnMain,
+             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID, QuantityRequired, QuantityUsed, "
+             "Price, Used, SupplierID) VALUES (?, ?, ?, ?, ?, 1, 0)",
+             {line, part, required, required, price});
+    }
+    // The part lines of line 71 as "part|required|used|price|version".
+    static QString partLines()
+    {
+        return screenRows(gcnMain,
+                          "SELECT PartID, QuantityRequired, QuantityUsed, Price, RowVersion FROM "
+                          "tblWoPartUsed WHERE ServiceUsedID = 71 ORDER BY PartID, "
+                          "QuantityRequired")
+            .join(QLatin1Char('\n'));
+    }
+
+    // The work-order window on the tab, work order 7 and line 71 focused; active for typing into
+    // its lists.
+    std::unique_ptr<frmWorkorder> open(const Tab &tab, bool typing = true)
+    {
+        auto w = std::make_unique<frmWorkorder>();
+        w->show();
+        if (typing) {
+            QApplication::setActiveWindow(w.get());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        }
+        if (tab.recordTab) {
+            w->ShowCompleteWorkorder(true, 7);
+        } else {
+            w->ShowPrintWorkorder(true);
+            DataGrid *list = grid(w.get(), "grdPrintWO");
+            list->selectRow(rowOf(list, "WorkOrderNo", 7));
+        }
+        DataGrid *lines = grid(w.get(), tab.lines);
+        lines->selectRow(rowOf(lines, "NServiceUsedID", 71));
+        return w;
+    }
+    // The row of a part line in the tab's part list, by the quantity it requires.
+    static int partRow(QWidget *w, const Tab &tab, double required)
+    {
+        return rowOf(grid(w, tab.parts), "Qty Req", required);
+    }
+    static qint64 focused(DataGrid *g, const char *caption)
+    {
+        return g->cellValue(g->focusedRow(), g->columnIndex(QLatin1String(caption))).toLongLong();
+    }
+
+    void expectNothingTold()
+    {
+        EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('\n').toStdString();
+        EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    }
+};
+
+} // namespace
+
+// A price typed into one of the two part lines of FILTER (Record Work, the print tab) or a
+// quantity used (Record Work) is stored into that part line alone, with nothing told; the other
+// keeps its values and its version, and the list shows what is stored.
+TEST_F(PartLinesTest, WhatIsTypedIntoOneOfAPartHeldTwiceIsStoredThereAlone)
+{
+    const struct
+    {
+        const Tab &tab;
+        const char *column;
+        const char *typed;
+        const char *stored; // the part line FILTER 1.5 afterwards
+    } cases[] = {
+        {kRecordWork, "Price", "12.5", "FILTER|1.5|1.5|12.5|1"},
+        {kRecordWork, "Qty Used", "3", "FILTER|1.5|3|10|1"},
+        {kPrintTab, "Price", "12.5", "FILTER|1.5|1.5|12.5|1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.tab.name) + ": " + c.column);
+        exec(gcnMain,
+             "UPDATE tblWoPartUsed SET QuantityUsed = QuantityRequired, Price = 10, RowVersion = "
+             "0 WHERE QuantityRequired = 1.5");
+        auto w = open(c.tab);
+        DataGrid *parts = grid(w.get(), c.tab.parts);
+        const int row = partRow(w.get(), c.tab, 1.5);
+        ASSERT_GE(row, 0);
+        ASSERT_GE(partRow(w.get(), c.tab, 2), 0) << "each part line shown";
+        prompts().clear();
+        ASSERT_NO_FATAL_FAILURE(typeInto(parts, row, c.column, QLatin1String(c.typed)));
+        expectNothingTold();
+        EXPECT_EQ(partLines().toStdString(),
+                  (QStringList{"BELT|1|1|20|0", "FILTER|1.5|1.5|10|0", "FILTER|2|2|7|0"})
+                      .replaceInStrings("FILTER|1.5|1.5|10|0", QLatin1String(c.stored))
+                      .join('\n')
+                      .toStdString());
+        EXPECT_EQ(parts->cellValue(row, parts->columnIndex(QLatin1String(c.column))).toDouble(),
+                  QString(QLatin1String(c.typed)).toDouble());
+    }
+}
+
+// Remove Part of one of the two part lines of FILTER removes that part line alone, on either tab,
+// and so does Remove Part of a part line an earlier build left without a part number.
+TEST_F(PartLinesTest, RemovePartRemovesThePartLineShownAlone)
+{
+    for (const Tab &tab : {kRecordWork, kPrintTab}) {
+        SCOPED_TRACE(tab.name);
+        partLine(71, QVariant(), 0.5, 5);
+        for (const double removed : {1.5, 0.5}) {
+            auto w = open(tab);
+            DataGrid *parts = grid(w.get(), tab.parts);
+            const int row = partRow(w.get(), tab, removed);
+            ASSERT_GE(row, 0);
+            parts->selectRow(row);
+            prompts().clear();
+            prompts().queueAnswer(Prompter::Answer::Yes);
+            QTest::mouseClick(w->findChild<QPushButton *>(QLatin1String(tab.removePart)),
+                              Qt::LeftButton);
+            EXPECT_EQ(prompts().texts(), QStringList{WorkOrderScreen::kDeleteQuestion});
+            EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+            EXPECT_EQ(partRow(w.get(), tab, removed), -1) << "the list read again";
+        }
+        EXPECT_EQ(partLines().toStdString(), "BELT|1|1|20|0\nFILTER|2|2|7|0");
+        partLine(71, "FILTER", 1.5, 10);
+    }
+}
+
+// A quantity used typed into one of the two part lines of FILTER, then the work order posted: the
+// stock gives what the two part lines show (2 and 3), and the part history holds both.
+TEST_F(PartLinesTest, APostingTakesFromStockWhatEachPartLineShows)
+{
+    auto w = open(kRecordWork);
+    DataGrid *parts = grid(w.get(), kRecordWork.parts);
+    prompts().clear();
+    ASSERT_NO_FATAL_FAILURE(typeInto(parts, partRow(w.get(), kRecordWork, 1.5), "Qty Used", "3"));
+    expectNothingTold();
+    w.reset();
+    exec(
+        gcnMain,
+        "UPDATE tblWorkorder SET Complete = 1, CompletedDate = '2026-03-15' WHERE WorkorderNo = 7");
+    exec(gcnMain, "UPDATE tblWoServiceUsed SET Completed = 1");
+    QList<qint64> posted{7};
+    ASSERT_TRUE(WorkOrderPosting::PostWorkOrder(posted));
+    EXPECT_EQ(value(gcnMain, "SELECT Quantity FROM tblPart WHERE PartID = 'FILTER'").toDouble(),
+              5.0);
+    EXPECT_EQ(screenRows(gcnMain,
+                         "SELECT PartID, QuantityUsed FROM tblWoPartHistory WHERE PartID = "
+                         "'FILTER' ORDER BY QuantityUsed"),
+              QStringList({"FILTER|2", "FILTER|3"}));
+}
+
+// Two workstations whose part pickers both opened before either added SEAL to line 71 add it at
+// one moment, on either tab: one adds it, the other is told that the line holds it already and
+// adds nothing. The line holds SEAL once.
+TEST_F(PartLinesTest, ASecondAddPartOfAPartTheLineHoldsIsToldAndAddsNothing)
+{
+    for (const Tab &tab : {kRecordWork, kPrintTab}) {
+        SCOPED_TRACE(tab.name);
+        exec(gcnMain, "DELETE FROM tblWoPartUsed WHERE PartID = 'SEAL'");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int) {
+            frmWorkorder::setPartPicker([](QString &picked) {
+                picked = PartSelection::encode({{QStringLiteral("SEAL"), 1, 4, 0}});
+                return true;
+            });
+            auto w = open(tab, false);
+            QTest::mouseClick(w->findChild<QPushButton *>(QLatin1String(tab.addPart)),
+                              Qt::LeftButton);
+            return QString::number(rowOf(grid(w.get(), tab.parts), "Part Number", "SEAL") >= 0);
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        const QStringList told = outcomes[0].told + outcomes[1].told;
+        EXPECT_EQ(told.join('\n').toStdString(),
+                  "Part SEAL is on this line already: it was added on another workstation since "
+                  "the list was shown. Nothing was added.");
+        for (const Workstation &w : outcomes) {
+            EXPECT_FALSE(w.failed);
+            EXPECT_TRUE(w.reported.isEmpty()) << w.reported.join('\n').toStdString();
+            EXPECT_EQ(w.outcome, QStringLiteral("1")) << "each list shows SEAL";
+        }
+        EXPECT_EQ(count(gcnMain, "tblWoPartUsed", "PartID = 'SEAL'"), 1);
+    }
+}
+
+// A one-row update whose condition names two rows (the two part lines of FILTER, by their line and
+// part) changes neither, with or without the version they were read at, and is refused as such,
+// never taken for a row another user changed.
+TEST_F(PartLinesTest, AOneRowSaveWhoseConditionNamesTwoRowsChangesNothingAndTells)
+{
+    const QString before = partLines();
+    for (const std::optional<qint64> loaded : {std::optional<qint64>(), std::optional<qint64>(0)}) {
+        SCOPED_TRACE(loaded ? "with the version read" : "without a version");
+        const Status s = ManagerSupport::updateLoaded(
+            gcnMain.db(),
+            QStringLiteral("tblWoPartUsed"),
+            {QStringLiteral("ServiceUsedID = ? AND PartID = ?"), {71, QStringLiteral("FILTER")}},
+            QStringLiteral("Price = ?"),
+            {99.0},
+            loaded);
+        ASSERT_FALSE(s.ok());
+        EXPECT_EQ(s.error().description.toStdString(),
+                  "The record is not one row of tblWoPartUsed: 2 rows answer to its key. Nothing "
+                  "was saved.");
+        EXPECT_EQ(partLines().toStdString(), before.toStdString());
+    }
+}
+
+// Work order 7 was posted in part on another workstation (line 72 posted), and there the part
+// line of BELT and then line 71 were removed. A change of them here is told in the words that say
+// what happened to that row, not that the work order was posted; the list is read again and the
+// clerk stays at work order 7 and line 71, not at the list's first work order.
+TEST_F(PartLinesTest, AChangeOfARowGoneFromAWorkOrderPostedInPartIsToldInItsOwnWords)
+{
+    auto w = open(kRecordWork);
+    DataGrid *orders = grid(w.get(), "grdRecordWo");
+    DataGrid *lines = grid(w.get(), kRecordWork.lines);
+    DataGrid *parts = grid(w.get(), kRecordWork.parts);
+    ASSERT_EQ(rowOf(orders, "WorkOrderNo", 9), 0);
+    exec(gcnMain,
+         "INSERT INTO tblWOServiceUsedHistory (WorkorderNo, ServiceUsedID) VALUES (7, 72)");
+    exec(gcnMain, "DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = 72");
+    exec(gcnMain, "DELETE FROM tblWoPartUsed WHERE PartID = 'BELT'");
+
+    prompts().clear();
+    ASSERT_NO_FATAL_FAILURE(typeInto(parts, partRow(w.get(), kRecordWork, 1), "Qty Used", "4"));
+    EXPECT_EQ(prompts().texts().join('\n').toStdString(),
+              "The part line no longer exists; it may have been removed on another workstation.");
+    QTRY_COMPARE(rowOf(parts, "Part Number", "BELT"), -1);
+    EXPECT_EQ(focused(orders, "WorkOrderNo"), 7);
+    EXPECT_EQ(focused(lines, "NServiceUsedID"), 71);
+
+    exec(gcnMain, "DELETE FROM tblWoPartUsed WHERE ServiceUsedID = 71");
+    exec(gcnMain, "DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = 71");
+    prompts().clear();
+    const QModelIndex completed =
+        lines->model()->index(rowOf(lines, "NServiceUsedID", 71), lines->columnIndex("Completed"));
+    lines->model()->setData(completed, Qt::Unchecked, Qt::CheckStateRole);
+    EXPECT_EQ(prompts().texts().join('\n').toStdString(),
+              "The line no longer exists; it may have been removed on another workstation.");
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    QTRY_COMPARE(rowOf(lines, "NServiceUsedID", 71), -1);
+    EXPECT_EQ(focused(orders, "WorkOrderNo"), 7);
+}
+
+// A backup keeps each part line's key, and its restore gives it back, on either engine: a key the
+// lists hold names the same part line afterwards, and the next part line gets a key of its own.
+TEST_F(PartLinesTest, ABackupAndItsRestoreKeepEachPartLinesKey)
+{
+    const QString keys = QStringLiteral(
+        "SELECT WoPartUsedID, PartID, QuantityRequired FROM tblWoPartUsed ORDER BY 1");
+    exec(gcnMain, "DELETE FROM tblWoPartUsed WHERE QuantityRequired = 2");
+    const QStringList before = screenRows(gcnMain, keys);
+    QDir().mkpath(root() + QStringLiteral("/backups"));
+    const QString backup = root() + QStringLiteral("/backups/partlines.db");
+    ASSERT_EQ(Maintenance::backupDatabase(backup).outcome, Maintenance::Outcome::Done);
+    exec(gcnMain, "DELETE FROM tblWoPartUsed");
+    const Maintenance::Report restored = Maintenance::restoreDatabase(backup);
+    ASSERT_EQ(restored.outcome, Maintenance::Outcome::Done)
+        << restored.failure.description.toStdString();
+    EXPECT_EQ(screenRows(gcnMain, keys).join('\n').toStdString(), before.join('\n').toStdString());
+    partLine(71, "SEAL", 1, 1);
+    EXPECT_EQ(value(gcnMain,
+                    "SELECT count(*) FROM tblWoPartUsed WHERE WoPartUsedID > (SELECT "
+                    "max(WoPartUsedID) FROM tblWoPartUsed WHERE PartID <> 'SEAL')")
+                  .toInt(),
+              1)
+        << "the next key is past every key the backup held";
+}
