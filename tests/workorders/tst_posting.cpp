@@ -35,7 +35,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QXmlStreamWriter>
 #include <memory>
 #include <sqlite3.h>
@@ -74,12 +73,8 @@ struct PartLine
 
 // Holds a posting in a workstation's process at its read of the lines it posts, before that read
 // or once it has run (at the next statement): it creates the file `reached` (when given) and
-// waits until the file `until` exists, at most `patienceMs` (a workstation that waits for this
-// posting's lock never gets there).
-void holdAtLinesRead(bool afterRead,
-                     const QString &reached,
-                     const QString &until,
-                     int patienceMs = 1500)
+// waits until the file `until` exists or the other workstation waits for this posting's lock.
+void holdAtLinesRead(bool afterRead, const QString &reached, const QString &until)
 {
     enum class Step { BeforeRead, ReadRun, Done };
     auto step = std::make_shared<Step>(Step::BeforeRead);
@@ -94,19 +89,16 @@ void holdAtLinesRead(bool afterRead,
                 *step = Step::Done;
                 if (!reached.isEmpty())
                     touch(reached);
-                waitFor(until, patienceMs);
+                waitForWordOrWaiter(until);
             }
             return std::nullopt;
         });
 }
 
 // Holds a posting in a workstation's process before its first statement whose text holds `step`:
-// it creates the file `reached` and waits until the file `until` exists, at most `patienceMs` (a
-// workstation that waits for this posting's lock never gets there).
-void holdBefore(const QString &step,
-                const QString &reached,
-                const QString &until,
-                int patienceMs = 1500)
+// it creates the file `reached` and waits until the file `until` exists or the other workstation
+// waits for this posting's lock.
+void holdBefore(const QString &step, const QString &reached, const QString &until)
 {
     auto held = std::make_shared<bool>(false);
     Sql::setStatementFault(
@@ -114,15 +106,15 @@ void holdBefore(const QString &step,
             if (!*held && sql.contains(step)) {
                 *held = true;
                 touch(reached);
-                waitFor(until, patienceMs);
+                waitForWordOrWaiter(until);
             }
             return std::nullopt;
         });
 }
 
 // Holds a workstation before its `nth` statement whose text holds `step` (counting from 1): it
-// creates the file `reached`, and on the server goes on once another session waits for a lock
-// (at most 5 seconds); on SQLite, where the other waits for the file's write lock, after a moment.
+// creates the file `reached` and goes on once the other workstation waits for a lock (on the
+// server for a row, on SQLite for the file's write lock).
 void holdUntilAnotherWaits(const QString &step, int nth, const QString &reached)
 {
     auto seen = std::make_shared<int>(0);
@@ -130,10 +122,7 @@ void holdUntilAnotherWaits(const QString &step, int nth, const QString &reached)
         [=](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
             if (sql.contains(step) && ++*seen == nth) {
                 touch(reached);
-                if (testsOnServer())
-                    waitForAnotherSession(QStringLiteral("wait_event_type = 'Lock'"));
-                else
-                    QThread::msleep(200);
+                waitUntilAnotherWaits();
             }
             return std::nullopt;
         });
@@ -163,6 +152,28 @@ void touchBefore(const QString &step, const QString &held)
             }
             return std::nullopt;
         });
+}
+
+// On the server, a change of a row of `table` that meets `condition` (over OLD and NEW) waits, its
+// row locked, until another session of the test's database waits for a lock: a statement that
+// changes many rows is held in the middle of them, where another writer's order bites. No waiter
+// within a minute fails the change. (The sessions are read afresh each time: a transaction keeps
+// its first read of them.)
+void holdChangeUntilAnotherWaits(const char *table, const QString &condition)
+{
+    RecordTest::exec(
+        gcnMain,
+        QStringLiteral(
+            "CREATE FUNCTION hold_change_fn() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN IF %1 "
+            "THEN FOR i IN 1..6000 LOOP PERFORM pg_stat_clear_snapshot(); IF EXISTS (SELECT 1 "
+            "FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = "
+            "'Lock') THEN RETURN NEW; END IF; PERFORM pg_sleep(0.01); END LOOP; RAISE EXCEPTION "
+            "'no other session waited for a lock'; END IF; RETURN NEW; END$$")
+            .arg(condition));
+    RecordTest::exec(gcnMain,
+                     QStringLiteral("CREATE TRIGGER hold_change BEFORE UPDATE ON %1 FOR EACH ROW "
+                                    "EXECUTE FUNCTION hold_change_fn()")
+                         .arg(QLatin1String(table)));
 }
 
 // The other workstation, once `held` exists: on the server, once the change held by
@@ -222,14 +233,12 @@ void race(int rounds,
 }
 
 // A race's first writer: in round n, held before its first statement whose text holds the n-th
-// of `steps` until the other has written (at most `patienceMs`: a writer that waits for its lock
-// never writes), then `write`. A race of as many rounds as steps holds it before each in turn.
-RaceWriter heldBeforeEach(const QStringList &steps,
-                          const std::function<QString()> &write,
-                          int patienceMs = 1500)
+// of `steps` until the other has written or waits for its lock, then `write`. A race of as many
+// rounds as steps holds it before each in turn.
+RaceWriter heldBeforeEach(const QStringList &steps, const std::function<QString()> &write)
 {
     return [=](const RaceRound &round) {
-        holdBefore(steps.at(round.number - 1), round.held, round.written, patienceMs);
+        holdBefore(steps.at(round.number - 1), round.held, round.written);
         return write();
     };
 }
@@ -254,8 +263,8 @@ RaceWriter onceHeld(const std::function<QString()> &write)
 }
 
 // A race's first writer: `write`, which makes `held` as it sends its first statement that starts
-// with `step`: a change that the server holds or slows in the middle of its rows (a trigger of
-// the test's, holdChangeUntilAnotherWaits).
+// with `step`: a change that the server holds in the middle of its rows (a trigger of the test's,
+// holdChangeUntilAnotherWaits).
 RaceWriter heldInItsChange(const char *step, const std::function<QString()> &write)
 {
     return [=](const RaceRound &round) {
@@ -1224,8 +1233,7 @@ TEST_F(PostingTest, RemovePartOfALinePostedMeanwhileIsToldAndTheListReadAgain)
                 std::tie(wo, posted) = workOrderUsingATrack();
                 partLine(posted, {"OTHER", 2});
             },
-            heldBeforeEach(
-                steps, [&] { return postedOrNot({wo}); }, 500),
+            heldBeforeEach(steps, [&] { return postedOrNot({wo}); }),
             [&](const RaceRound &round) {
                 frmWorkorder screen;
                 screen.show();
@@ -1308,8 +1316,7 @@ TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
                 if (c.openLineKept)
                     line(wo, {.completed = 0});
             },
-            heldBeforeEach(
-                steps, [&] { return postedOrNot({wo}); }, 500),
+            heldBeforeEach(steps, [&] { return postedOrNot({wo}); }),
             onceHeld([&] { return add(c.adds, wo, posted); }),
             [&](const QList<Workstation> &outcomes, int) {
                 EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
@@ -1392,15 +1399,13 @@ TEST_F(PostingTest, APartOrServiceAddedDuringARemovalGoesWithItOrIsTold)
                 removed = line(wo, {});
                 kept = line(wo, {.completed = 0});
             },
-            heldBeforeEach(
-                steps,
-                [&] {
-                    return doneOrTold(c.removes == Removes::WorkOrder
-                                          ? WorkOrderLists::deleteWorkOrder(wo)
-                                          : WorkOrderLines::DeleteServiceRecord(removed),
-                                      "removed");
-                },
-                500),
+            heldBeforeEach(steps,
+                           [&] {
+                               return doneOrTold(c.removes == Removes::WorkOrder
+                                                     ? WorkOrderLists::deleteWorkOrder(wo)
+                                                     : WorkOrderLines::DeleteServiceRecord(removed),
+                                                 "removed");
+                           }),
             onceHeld([&] { return add(c.adds, wo, c.removes == Removes::Line ? removed : kept); }),
             [&](const QList<Workstation> &outcomes, int) {
                 EXPECT_EQ(outcomes[0].outcome, QStringLiteral("removed"));
@@ -1538,24 +1543,18 @@ TEST_F(PostingTest, SkipAllAndAPostingOfItsLinesMeetAtTheWorkOrder)
 // moment, round after round (the carry, as labour repricing, holds the lines' work orders by their
 // keys and then takes the lines in ascending key order). The tick updates the work order and then
 // claims its lines in key order as it changes them, whatever order the table gives them in: here
-// the higher line stands first in the table and, on the server, the tick's change of it is slowed
-// while the carry comes. The carry waits at the lower line; neither is broken off as a deadlock,
+// the higher line stands first in the table and, on the server, the tick's change of it is held
+// until the carry waits. The carry waits at the lower line; neither is broken off as a deadlock,
 // and both are stored.
 TEST_F(PostingTest, TheCompleteTickAndAWriterOfItsLinesInKeyOrderNeverDeadlock)
 {
     constexpr qint64 kLower = 900001;
     constexpr qint64 kHigher = 900002;
-    if (testsOnServer()) {
-        RecordTest::exec(gcnMain,
-                         QStringLiteral("CREATE FUNCTION slow_line_fn() RETURNS trigger LANGUAGE "
-                                        "plpgsql AS $$BEGIN IF NEW.NServiceUsedID = %1 AND "
-                                        "NEW.Completed <> OLD.Completed THEN PERFORM "
-                                        "pg_sleep(0.3); END IF; RETURN NEW; END$$")
-                             .arg(kHigher));
-        RecordTest::exec(gcnMain,
-                         "CREATE TRIGGER slow_line BEFORE UPDATE ON tblWoServiceUsed FOR EACH ROW "
-                         "EXECUTE FUNCTION slow_line_fn()");
-    }
+    if (testsOnServer())
+        holdChangeUntilAnotherWaits("tblWoServiceUsed",
+                                    QStringLiteral("NEW.NServiceUsedID = %1 AND NEW.Completed <> "
+                                                   "OLD.Completed")
+                                        .arg(kHigher));
     qint64 wo = 0;
     race(
         20,
@@ -1594,24 +1593,17 @@ TEST_F(PostingTest, TheCompleteTickAndAWriterOfItsLinesInKeyOrderNeverDeadlock)
 // The printed mark of work orders and a posting of the same work orders at one moment, round after
 // round: a posting locks its work orders in ascending number, and the mark claims them in
 // ascending number as it changes them, whatever order the table gives them in: here the higher
-// work order stands first in the table and, on the server, the mark's change of it is slowed while
-// the posting comes. The posting waits at the lower work order; neither is broken off as a
+// work order stands first in the table and, on the server, the mark's change of it is held until
+// the posting waits. The posting waits at the lower work order; neither is broken off as a
 // deadlock, and both are done.
 TEST_F(PostingTest, ThePrintedMarkAndAPostingOfItsWorkOrdersNeverDeadlock)
 {
     constexpr qint64 kLower = 800001;
     constexpr qint64 kHigher = 800002;
-    if (testsOnServer()) {
-        RecordTest::exec(gcnMain,
-                         QStringLiteral("CREATE FUNCTION slow_mark_fn() RETURNS trigger LANGUAGE "
-                                        "plpgsql AS $$BEGIN IF NEW.WorkorderNo = %1 AND "
-                                        "NEW.Printed <> OLD.Printed THEN PERFORM pg_sleep(0.3); "
-                                        "END IF; RETURN NEW; END$$")
-                             .arg(kHigher));
-        RecordTest::exec(gcnMain,
-                         "CREATE TRIGGER slow_mark BEFORE UPDATE ON tblWorkorder FOR EACH ROW "
-                         "EXECUTE FUNCTION slow_mark_fn()");
-    }
+    if (testsOnServer())
+        holdChangeUntilAnotherWaits(
+            "tblWorkorder",
+            QStringLiteral("NEW.WorkorderNo = %1 AND NEW.Printed <> OLD.Printed").arg(kHigher));
     race(
         20,
         [&](int) {
@@ -1968,27 +1960,6 @@ TEST_F(PostingTest, AReturnFilesReadingAndAPostingNeverDeadlock)
 
 namespace {
 
-// On the server, a change of a row of `table` that meets `condition` (over OLD and NEW) waits, its
-// row locked, until another session of the test's database waits for a lock (at most 5 seconds):
-// a statement that changes many rows is held in the middle of them, where another writer's order
-// bites. (The sessions are read afresh each time: a transaction keeps its first read of them.)
-void holdChangeUntilAnotherWaits(const char *table, const QString &condition)
-{
-    RecordTest::exec(
-        gcnMain,
-        QStringLiteral(
-            "CREATE FUNCTION hold_change_fn() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN IF %1 "
-            "THEN FOR i IN 1..500 LOOP PERFORM pg_stat_clear_snapshot(); EXIT WHEN EXISTS "
-            "(SELECT 1 FROM pg_stat_activity WHERE datname = current_database() AND "
-            "wait_event_type = 'Lock'); PERFORM pg_sleep(0.01); END LOOP; END IF; RETURN NEW; "
-            "END$$")
-            .arg(condition));
-    RecordTest::exec(gcnMain,
-                     QStringLiteral("CREATE TRIGGER hold_change BEFORE UPDATE ON %1 FOR EACH ROW "
-                                    "EXECUTE FUNCTION hold_change_fn()")
-                         .arg(QLatin1String(table)));
-}
-
 // The employee's save on the employee screen with `value` typed into `field`, the question
 // whether to recompute the labour estimates answered Yes: "stored" or "not stored".
 QString saveEmployee(const QString &number, const char *field, const QString &value)
@@ -2311,7 +2282,7 @@ TEST_F(PostingTest, APostingAfterAnotherOfTheSameWorkOrderIsTold)
     const QString done = marks.filePath("posted");
     const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
         if (n == 1) {
-            holdAtLinesRead(false, {}, done, 3000);
+            holdAtLinesRead(false, {}, done);
             return postedOrNot({wo});
         }
         const QString outcome = postedOrNot({wo});
@@ -2326,10 +2297,10 @@ TEST_F(PostingTest, APostingAfterAnotherOfTheSameWorkOrderIsTold)
 // two workstations: both take the parts' rows in one order (ascending part number) before either
 // changes a stock, so neither waits for a part the other holds while holding one the other wants,
 // and both are saved. The 20,000 parts stand in the table in descending order and, on the server,
-// the delivery's update of 3,000 is slowed in the middle and the posting changes its stocks
-// while it sleeps: an update that locked rows in the order its plan meets them would take the
-// delivery's (over the table's heap) in the opposite order to the posting's (over its list), and
-// the server would break the deadlock.
+// the delivery's update of 3,000 is held in the middle until the posting, which changes its
+// stocks meanwhile, waits for a lock: an update that locked rows in the order its plan meets them
+// would take the delivery's (over the table's heap) in the opposite order to the posting's (over
+// its list), and the server would break the deadlock.
 TEST_F(PostingTest, AReceivingAndAPostingOverSharedPartsNeverDeadlock)
 {
     RecordTest::exec(gcnMain,
@@ -2341,13 +2312,7 @@ TEST_F(PostingTest, AReceivingAndAPostingOverSharedPartsNeverDeadlock)
     for (int i = 1; i <= 3000; ++i)
         delivery.append({QStringLiteral("P%1").arg(10000 + i), 1});
     if (testsOnServer()) {
-        RecordTest::exec(gcnMain,
-                         "CREATE FUNCTION slow_part_fn() RETURNS trigger LANGUAGE plpgsql AS "
-                         "$$BEGIN IF NEW.PartID = 'P11500' THEN PERFORM pg_sleep(0.3); END IF; "
-                         "RETURN NEW; END$$");
-        RecordTest::exec(gcnMain,
-                         "CREATE TRIGGER slow_part BEFORE UPDATE ON tblPart FOR EACH ROW "
-                         "EXECUTE FUNCTION slow_part_fn()");
+        holdChangeUntilAnotherWaits("tblPart", QStringLiteral("NEW.PartID = 'P11500'"));
         RecordTest::exec(gcnMain, "ANALYZE tblPart");
     }
     qint64 wo = 0;
@@ -2529,16 +2494,18 @@ TEST_F(PostingTest, ADeadlockTheServerBreaksIsToldInWordsThatFit)
     const QString postingWaits = marks.filePath("posting");
     const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
         if (n == 0) {
-            holdBefore(
-                QStringLiteral("INSERT INTO tblWoPartHistory"), postingWaits, partHeld, 5000);
+            holdBefore(QStringLiteral("INSERT INTO tblWoPartHistory"), postingWaits, partHeld);
             return postedOrNot({wo});
         }
+        // The server breaks a deadlock in the session whose check, made once a while after it
+        // began to wait, finds one: the posting's, which waits first, well before this one's.
+        EXPECT_TRUE(Sql::execute(gcnMain.db(), "SET deadlock_timeout = '10s'").ok());
         TransactionScope scope;
         (void)Sql::select(gcnMain.db(),
                           "SELECT PartID FROM tblPart WHERE PartID = 'TRACK' FOR UPDATE");
         touch(partHeld);
         waitFor(postingWaits);
-        QThread::msleep(300);
+        waitUntilAnotherWaits();
         const Result<int> printed = Sql::execute(
             gcnMain.db(), "UPDATE tblWorkorder SET Printed = 1 WHERE WorkorderNo = ?", {wo});
         if (!printed)
