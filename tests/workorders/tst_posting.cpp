@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamWriter>
+#include <cctype>
 #include <memory>
 #include <sqlite3.h>
 
@@ -552,6 +553,32 @@ protected:
 
     QStringList confirmations;
 };
+
+// A race that the rows of a table make: each row is a test of its own (the parameter is the
+// row's index), so that they run side by side.
+class RowOfTableTest : public PostingTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// The names of the tests of a table's rows: each row's name with its words run together ("the
+// job-number carry": TheJobNumberCarry).
+template <typename Row, std::size_t N>
+std::function<std::string(const ::testing::TestParamInfo<int> &)> rowNames(const Row (&rows)[N])
+{
+    return [&rows](const ::testing::TestParamInfo<int> &row) {
+        std::string name;
+        bool wordBegins = true;
+        for (const char *c = rows[row.param].name; *c; ++c) {
+            if (std::isalnum(static_cast<unsigned char>(*c))) {
+                name += wordBegins ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+                wordBegins = false;
+            } else if (*c != '\'') {
+                wordBegins = true;
+            }
+        }
+        return name;
+    };
+}
 
 TEST(PostingCount, WholeCountRoundsHalvesToEven)
 {
@@ -1272,13 +1299,30 @@ TEST_F(PostingTest, RemovePartOfALinePostedMeanwhileIsToldAndTheListReadAgain)
     }
 }
 
+class AddedDuringAPostingTest : public RowOfTableTest
+{
+public:
+    struct Case
+    {
+        const char *name;
+        Adds adds;
+        bool openLineKept; // the work order keeps an open line, so only its posted line goes
+    };
+    inline static const Case kCases[] = {
+        {"Add Part, the work order posted whole", Adds::Part, false},
+        {"Add Part, the work order keeps an open line", Adds::Part, true},
+        {"Add Service", Adds::Service, false},
+        {"a return file's part line", Adds::ReturnFilePart, true},
+    };
+};
+
 // A part or a service added on another workstation while a posting is at any of its statements
 // (Add Part and Add Service of the record tab, the part line of a handheld's return file): the
 // addition either comes first and is posted with its work order, in the part history and off the
 // stock, or waits for the posting and is told the work order was posted there. Never is an
 // addition told saved and then lost: no part line is left under a line that is gone, no line
 // under a work order that is gone, and a service that was not posted is generated again.
-TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
+TEST_P(AddedDuringAPostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
 {
     const QStringList steps{"FROM tblWorkorder WHERE WorkorderNo IN",
                             "(l.Skip <> 0 OR l.Completed <> 0)",
@@ -1290,74 +1334,64 @@ TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
                             "DELETE FROM tblWoServiceUsed",
                             "DELETE FROM tblWorkorder",
                             "COMMIT"};
-    const struct
-    {
-        const char *name;
-        Adds adds;
-        bool openLineKept; // the work order keeps an open line, so only its posted line goes
-    } cases[] = {
-        {"Add Part, the work order posted whole", Adds::Part, false},
-        {"Add Part, the work order keeps an open line", Adds::Part, true},
-        {"Add Service", Adds::Service, false},
-        {"a return file's part line", Adds::ReturnFilePart, true},
-    };
     part("TRACK", "Filter", 10);
     part("OTHER", "Seal", 10);
     attached(5, "D", "W", 10);
     RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET SeparateWo = '0', Inactive = 0");
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        qint64 wo = 0;
-        qint64 posted = 0;
-        race(
-            int(steps.size()),
-            [&](int) {
-                std::tie(wo, posted) = workOrderUsingATrack();
-                if (c.openLineKept)
-                    line(wo, {.completed = 0});
-            },
-            heldBeforeEach(steps, [&] { return postedOrNot({wo}); }),
-            onceHeld([&] { return add(c.adds, wo, posted); }),
-            [&](const QList<Workstation> &outcomes, int) {
-                EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
-                const bool stored = outcomes[1].outcome == QLatin1String("stored");
+    const Case &c = kCases[GetParam()];
+    SCOPED_TRACE(c.name);
+    qint64 wo = 0;
+    qint64 posted = 0;
+    race(
+        int(steps.size()),
+        [&](int) {
+            std::tie(wo, posted) = workOrderUsingATrack();
+            if (c.openLineKept)
+                line(wo, {.completed = 0});
+        },
+        heldBeforeEach(steps, [&] { return postedOrNot({wo}); }),
+        onceHeld([&] { return add(c.adds, wo, posted); }),
+        [&](const QList<Workstation> &outcomes, int) {
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+            const bool stored = outcomes[1].outcome == QLatin1String("stored");
+            if (!stored) {
+                const QString told = outcomes[1].outcome + outcomes[1].told.join('\n');
+                EXPECT_TRUE(told.contains(postedOnAnotherWorkstation(wo))) << told.toStdString();
+            }
+            expectNoRowWithoutItsParent();
+            if (c.adds == Adds::Service) {
+                const qint64 onWork = numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
+                                              "ServiceUsedID = 5")
+                                          .value(0);
+                const qint64 inHistory = numbers("SELECT count(*) FROM "
+                                                 "tblWOServiceUsedHistory WHERE ServiceID = 105")
+                                             .value(0);
+                EXPECT_EQ(onWork + inHistory, stored ? 1 : 0);
                 if (!stored) {
-                    const QString told = outcomes[1].outcome + outcomes[1].told.join('\n');
-                    EXPECT_TRUE(told.contains(postedOnAnotherWorkstation(wo)))
-                        << told.toStdString();
+                    const auto made = WorkOrderGeneration::generateWorkorders({kUnit}, filter());
+                    ASSERT_TRUE(made.ok());
+                    EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
+                                      "ServiceUsedID = 5"),
+                              QList<qint64>{1})
+                        << "the service not posted is generated again";
                 }
-                expectNoRowWithoutItsParent();
-                if (c.adds == Adds::Service) {
-                    const qint64 onWork = numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
-                                                  "ServiceUsedID = 5")
-                                              .value(0);
-                    const qint64 inHistory =
-                        numbers("SELECT count(*) FROM "
-                                "tblWOServiceUsedHistory WHERE ServiceID = 105")
-                            .value(0);
-                    EXPECT_EQ(onWork + inHistory, stored ? 1 : 0);
-                    if (!stored) {
-                        const auto made =
-                            WorkOrderGeneration::generateWorkorders({kUnit}, filter());
-                        ASSERT_TRUE(made.ok());
-                        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
-                                          "ServiceUsedID = 5"),
-                                  QList<qint64>{1})
-                            << "the service not posted is generated again";
-                    }
-                    return;
-                }
-                const QString used = stored ? QStringLiteral("2") : QString();
-                EXPECT_EQ(screenRows(gcnMain,
-                                     "SELECT QuantityUsed FROM tblWoPartHistory WHERE PartID = "
-                                     "'OTHER'")
-                              .join(','),
-                          used);
-                EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID = 'OTHER'"),
-                          QList<qint64>{stored ? 8 : 10});
-            });
-    }
+                return;
+            }
+            const QString used = stored ? QStringLiteral("2") : QString();
+            EXPECT_EQ(screenRows(gcnMain,
+                                 "SELECT QuantityUsed FROM tblWoPartHistory WHERE PartID = "
+                                 "'OTHER'")
+                          .join(','),
+                      used);
+            EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID = 'OTHER'"),
+                      QList<qint64>{stored ? 8 : 10});
+        });
 }
+
+INSTANTIATE_TEST_SUITE_P(EachAddition,
+                         AddedDuringAPostingTest,
+                         ::testing::Range(0, int(std::size(AddedDuringAPostingTest::kCases))),
+                         rowNames(AddedDuringAPostingTest::kCases));
 
 // A part or a service added on another workstation while Delete removes its work order, or Remove
 // Service its line, held before each statement of the removal (Add Part and Add Service of the
@@ -1422,22 +1456,16 @@ TEST_F(PostingTest, APartOrServiceAddedDuringARemovalGoesWithItOrIsTold)
     }
 }
 
-// A writer of a line and Delete of the line's work order at one moment, round after round:
-// Remove Service, and Record Work's tick of one line (completed or skipped, without the header's
-// tick), each change the line and then its part lines, while Delete takes the work order and
-// removes the part lines of all its lines before the lines. Both take the work order first (the
-// line's writer its key, with the line), so they meet there. Either is held after its take until
-// the other waits: the line's writer held goes on and Delete then removes what it left; Delete
-// held goes on and the line's writer is then told that its line no longer exists. Neither is
-// broken off as a deadlock, nothing is reported and no row is left without its parent.
-TEST_F(PostingTest, ALineWriterAndADeleteOfItsWorkOrderMeetAtTheWorkOrder)
+class LineWriterTest : public RowOfTableTest
 {
-    const struct
+public:
+    struct Writer
     {
         const char *name;
         const char *afterTake; // the writer's first statement after its take
         std::function<Status(qint64 line)> write;
-    } writers[] = {
+    };
+    inline static const Writer kWriters[] = {
         {"Remove Service",
          "DELETE FROM tblWoPartUsed",
          [](qint64 line) {
@@ -1454,47 +1482,63 @@ TEST_F(PostingTest, ALineWriterAndADeleteOfItsWorkOrderMeetAtTheWorkOrder)
              return WorkOrderRecording::skipLine(line, QStringLiteral("Rained off"), {});
          }},
     };
+};
+
+// A writer of a line and Delete of the line's work order at one moment, round after round:
+// Remove Service, and Record Work's tick of one line (completed or skipped, without the header's
+// tick), each change the line and then its part lines, while Delete takes the work order and
+// removes the part lines of all its lines before the lines. Both take the work order first (the
+// line's writer its key, with the line), so they meet there. Either is held after its take until
+// the other waits: the line's writer held goes on and Delete then removes what it left; Delete
+// held goes on and the line's writer is then told that its line no longer exists. Neither is
+// broken off as a deadlock, nothing is reported and no row is left without its parent.
+TEST_P(LineWriterTest, ALineWriterAndADeleteOfItsWorkOrderMeetAtTheWorkOrder)
+{
+    const Writer &w = kWriters[GetParam()];
     part("TRACK", "Filter", 10);
-    for (const auto &w : writers) {
-        for (const bool deleteHeld : {false, true}) {
-            SCOPED_TRACE(QStringLiteral("%1 against Delete, %2 held")
-                             .arg(w.name, deleteHeld ? "Delete" : "the writer")
-                             .toStdString());
-            qint64 wo = 0;
-            qint64 written = 0;
-            const auto writes = [&] {
-                return doneOrTold(w.write(written), "written");
-            };
-            const auto deletes = [&] {
-                return doneOrTold(WorkOrderLists::deleteWorkOrder(wo), "deleted");
-            };
-            race(
-                20,
-                [&](int) {
-                    clearWork();
-                    wo = workOrder();
-                    written = line(wo, {.completed = 0});
-                    partLine(written, {"TRACK", 1, 0});
-                    partLine(line(wo, {}), {"TRACK", 2});
-                },
-                deleteHeld ? onceHeld(writes) : heldUntilAnotherWaits(w.afterTake, 1, writes),
-                deleteHeld ? heldUntilAnotherWaits("DELETE FROM tblWoPartUsed", 1, deletes)
-                           : onceHeld(deletes),
-                [&](const QList<Workstation> &outcomes, int) {
-                    EXPECT_EQ(outcomes[1].outcome, QStringLiteral("deleted"));
-                    if (deleteHeld)
-                        EXPECT_TRUE(outcomes[0].outcome.contains(QLatin1String("no longer exists")))
-                            << outcomes[0].outcome.toStdString();
-                    else
-                        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("written"));
-                    expectNothingToldOrReported(outcomes);
-                    expectNoRowWithoutItsParent();
-                    EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0})
-                        << "the work order went with everything under it";
-                });
-        }
+    for (const bool deleteHeld : {false, true}) {
+        SCOPED_TRACE(QStringLiteral("%1 against Delete, %2 held")
+                         .arg(w.name, deleteHeld ? "Delete" : "the writer")
+                         .toStdString());
+        qint64 wo = 0;
+        qint64 written = 0;
+        const auto writes = [&] {
+            return doneOrTold(w.write(written), "written");
+        };
+        const auto deletes = [&] {
+            return doneOrTold(WorkOrderLists::deleteWorkOrder(wo), "deleted");
+        };
+        race(
+            20,
+            [&](int) {
+                clearWork();
+                wo = workOrder();
+                written = line(wo, {.completed = 0});
+                partLine(written, {"TRACK", 1, 0});
+                partLine(line(wo, {}), {"TRACK", 2});
+            },
+            deleteHeld ? onceHeld(writes) : heldUntilAnotherWaits(w.afterTake, 1, writes),
+            deleteHeld ? heldUntilAnotherWaits("DELETE FROM tblWoPartUsed", 1, deletes)
+                       : onceHeld(deletes),
+            [&](const QList<Workstation> &outcomes, int) {
+                EXPECT_EQ(outcomes[1].outcome, QStringLiteral("deleted"));
+                if (deleteHeld)
+                    EXPECT_TRUE(outcomes[0].outcome.contains(QLatin1String("no longer exists")))
+                        << outcomes[0].outcome.toStdString();
+                else
+                    EXPECT_EQ(outcomes[0].outcome, QStringLiteral("written"));
+                expectNothingToldOrReported(outcomes);
+                expectNoRowWithoutItsParent();
+                EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0})
+                    << "the work order went with everything under it";
+            });
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWriter,
+                         LineWriterTest,
+                         ::testing::Range(0, int(std::size(LineWriterTest::kWriters))),
+                         rowNames(LineWriterTest::kWriters));
 
 // Skip All and a posting of the same work order at one moment, round after round: Skip All takes
 // the work order with the lock Record Work's update of it takes and then its lines, so a posting,
@@ -2058,23 +2102,10 @@ TEST_F(PostingTest, AReturnFilesReadingAndAPostingOfHundredsOfLinesNeverDeadlock
         });
 }
 
-// A change of every line and service of a library service or of a crew and a posting of two of
-// those lines at one moment, round after round: the job-number carry of the service screen's save,
-// and the labour repricing of an employee's save (its labour cost changed: its crew; its crew
-// changed: the crew it joined, then the crew it left). Each takes the lines' work orders before
-// the lines, as the posting does, so the two meet at the first work order. The line of the later
-// work order lies first in the table, so a change of the lines in the order they lie takes it
-// before the line the posting claims first. On the server the writer is held in the middle of its
-// lines until the posting waits for a lock, or, over two crews, after the lines of the crew it
-// joined: neither is broken off as a deadlock, nothing is told or reported, and the posting
-// writes the lines as the writer left them.
-TEST_F(PostingTest, AJobNumberCarryOrALabourRepricingAndAPostingOfItsLinesNeverDeadlock)
+class LinesWriterTest : public RowOfTableTest
 {
-    attached(1, "M", "W", 1);
-    RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET CrewID = ?", {crewKey(1)});
-    if (testsOnServer())
-        holdChangeUntilAnotherWaits("tblWoServiceUsed", QStringLiteral("OLD.Note = 'held'"));
-    const struct
+public:
+    struct Writer
     {
         const char *name;
         bool lineHeld;      // on the server, the change of the later work order's line is held
@@ -2082,7 +2113,8 @@ TEST_F(PostingTest, AJobNumberCarryOrALabourRepricingAndAPostingOfItsLinesNeverD
         RaceWriter write;
         const char *posted; // what the history shows of the change, work order by work order
         QList<qint64> values;
-    } writers[] = {
+    };
+    inline static const Writer kWriters[] = {
         {"the job-number carry",
          true,
          1,
@@ -2121,44 +2153,66 @@ TEST_F(PostingTest, AJobNumberCarryOrALabourRepricingAndAPostingOfItsLinesNeverD
          "CostEstimate",
          {0, 15}},
     };
-    for (const auto &w : writers) {
-        SCOPED_TRACE(w.name);
-        qint64 earlier = 0;
-        qint64 later = 0;
-        const auto posts = [&] {
-            return postedOrNot({earlier, later});
-        };
-        race(
-            20,
-            [&](int) {
-                clearWork();
-                RecordTest::exec(gcnMain, "DELETE FROM tblEmployee");
-                RecordTest::exec(gcnMain,
-                                 "INSERT INTO tblEmployee (EmployeeID, FirstName, Crew, "
-                                 "LaborCost, Inactive, IncludeWoList) VALUES ('E1', 'Al', ?, 10, "
-                                 "'0', '1')",
-                                 {crewKey(1)});
-                earlier = workOrder();
-                later = workOrder();
-                line(later,
-                     {.service = 1,
-                      .crew = crewKey(w.laterLinesCrew),
-                      .note = w.lineHeld ? QStringLiteral("held") : QString()});
-                line(earlier, {.service = 1});
-            },
-            w.write,
-            w.lineHeld ? onceTheChangeIsHeld(posts) : onceHeld(posts),
-            [&](const QList<Workstation> &outcomes, int) {
-                EXPECT_EQ(outcomes[0].outcome, QStringLiteral("stored"));
-                EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
-                expectNothingToldOrReported(outcomes);
-                EXPECT_EQ(numbers(QStringLiteral("SELECT %1 FROM tblWOServiceUsedHistory ORDER BY "
-                                                 "WorkorderNo")
-                                      .arg(QLatin1String(w.posted))),
-                          w.values);
-            });
-    }
+};
+
+// A change of every line and service of a library service or of a crew and a posting of two of
+// those lines at one moment, round after round: the job-number carry of the service screen's save,
+// and the labour repricing of an employee's save (its labour cost changed: its crew; its crew
+// changed: the crew it joined, then the crew it left). Each takes the lines' work orders before
+// the lines, as the posting does, so the two meet at the first work order. The line of the later
+// work order lies first in the table, so a change of the lines in the order they lie takes it
+// before the line the posting claims first. On the server the writer is held in the middle of its
+// lines until the posting waits for a lock, or, over two crews, after the lines of the crew it
+// joined: neither is broken off as a deadlock, nothing is told or reported, and the posting
+// writes the lines as the writer left them.
+TEST_P(LinesWriterTest, AJobNumberCarryOrALabourRepricingAndAPostingOfItsLinesNeverDeadlock)
+{
+    attached(1, "M", "W", 1);
+    RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET CrewID = ?", {crewKey(1)});
+    if (testsOnServer())
+        holdChangeUntilAnotherWaits("tblWoServiceUsed", QStringLiteral("OLD.Note = 'held'"));
+    const Writer &w = kWriters[GetParam()];
+    SCOPED_TRACE(w.name);
+    qint64 earlier = 0;
+    qint64 later = 0;
+    const auto posts = [&] {
+        return postedOrNot({earlier, later});
+    };
+    race(
+        20,
+        [&](int) {
+            clearWork();
+            RecordTest::exec(gcnMain, "DELETE FROM tblEmployee");
+            RecordTest::exec(gcnMain,
+                             "INSERT INTO tblEmployee (EmployeeID, FirstName, Crew, "
+                             "LaborCost, Inactive, IncludeWoList) VALUES ('E1', 'Al', ?, 10, "
+                             "'0', '1')",
+                             {crewKey(1)});
+            earlier = workOrder();
+            later = workOrder();
+            line(later,
+                 {.service = 1,
+                  .crew = crewKey(w.laterLinesCrew),
+                  .note = w.lineHeld ? QStringLiteral("held") : QString()});
+            line(earlier, {.service = 1});
+        },
+        w.write,
+        w.lineHeld ? onceTheChangeIsHeld(posts) : onceHeld(posts),
+        [&](const QList<Workstation> &outcomes, int) {
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("stored"));
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
+            expectNothingToldOrReported(outcomes);
+            EXPECT_EQ(numbers(QStringLiteral("SELECT %1 FROM tblWOServiceUsedHistory ORDER BY "
+                                             "WorkorderNo")
+                                  .arg(QLatin1String(w.posted))),
+                      w.values);
+        });
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWriter,
+                         LinesWriterTest,
+                         ::testing::Range(0, int(std::size(LinesWriterTest::kWriters))),
+                         rowNames(LinesWriterTest::kWriters));
 
 // A completed date set on a work order while another workstation posts it: the posting holds the
 // work order before its lines, as the date's change does, so the two never wait for each other.
