@@ -305,11 +305,15 @@ TEST_P(CrashTest, ACrashAtAnyStepOfCompactionRestoreBackupOrStartLeavesTheOldOrT
     }
 }
 
+namespace {
+
 std::string nameOf(const ::testing::TestParamInfo<Interrupted> &interrupted)
 {
     const char *const names[] = {"Compaction", "Restore", "Backup", "Start"};
     return names[int(interrupted.param)];
 }
+
+} // namespace
 
 INSTANTIATE_TEST_SUITE_P(EachOperation,
                          CrashTest,

@@ -83,15 +83,19 @@ void markWaitsOf(const QSqlDatabase &db)
     sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, statementEnded, nullptr);
 }
 
+// Whether another workstation of the moment is marked in `marks` (a mark for each workstation).
+bool anotherMarked(const std::atomic<bool> (&marks)[Moment::kMost])
+{
+    for (int n = 0; g_moment && n < g_moment->workstations; ++n) {
+        if (n != g_self && marks[n].load())
+            return true;
+    }
+    return false;
+}
+
 bool othersEnded()
 {
-    if (!g_moment)
-        return false;
-    for (int n = 0; n < g_moment->workstations; ++n) {
-        if (n != g_self && g_moment->working[n].load())
-            return false;
-    }
-    return true;
+    return g_moment && !anotherMarked(g_moment->working);
 }
 
 bool anotherSession(const QString &condition)
@@ -107,13 +111,7 @@ bool anotherWaits()
 {
     if (Sql::isServer(gcnMain.db()))
         return anotherSession(QStringLiteral("wait_event_type = 'Lock'"));
-    if (!g_moment)
-        return false;
-    for (int n = 0; n < g_moment->workstations; ++n) {
-        if (n != g_self && g_moment->waiting[n].load())
-            return true;
-    }
-    return false;
+    return g_moment && anotherMarked(g_moment->waiting);
 }
 
 // Waits until `seen` or every other workstation has ended; fails the test after kStuckMs.

@@ -560,23 +560,28 @@ class RowOfTableTest : public PostingTest, public ::testing::WithParamInterface<
 {
 };
 
-// The names of the tests of a table's rows: each row's name with its words run together ("the
-// job-number carry": TheJobNumberCarry).
+// A race's name as a test's: its words run together ("the job-number carry": TheJobNumberCarry).
+std::string testName(const char *race)
+{
+    std::string name;
+    bool wordBegins = true;
+    for (const char *c = race; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += wordBegins ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            wordBegins = false;
+        } else if (*c != '\'') {
+            wordBegins = true;
+        }
+    }
+    return name;
+}
+
+// The names of the tests of a table's rows: each row's name as a test's.
 template <typename Row, std::size_t N>
 std::function<std::string(const ::testing::TestParamInfo<int> &)> rowNames(const Row (&rows)[N])
 {
     return [&rows](const ::testing::TestParamInfo<int> &row) {
-        std::string name;
-        bool wordBegins = true;
-        for (const char *c = rows[row.param].name; *c; ++c) {
-            if (std::isalnum(static_cast<unsigned char>(*c))) {
-                name += wordBegins ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
-                wordBegins = false;
-            } else if (*c != '\'') {
-                wordBegins = true;
-            }
-        }
-        return name;
+        return testName(rows[row.param].name);
     };
 }
 
@@ -1456,7 +1461,9 @@ TEST_F(PostingTest, APartOrServiceAddedDuringARemovalGoesWithItOrIsTold)
     }
 }
 
-class LineWriterTest : public RowOfTableTest
+// Each writer of a line against Delete, one or the other held, is a test of its own.
+class LineWriterTest : public PostingTest,
+                       public ::testing::WithParamInterface<std::tuple<int, bool>>
 {
 public:
     struct Writer
@@ -1482,6 +1489,12 @@ public:
              return WorkOrderRecording::skipLine(line, QStringLiteral("Rained off"), {});
          }},
     };
+    // A race's name: the writer's, and which of the two is held.
+    static std::string nameOf(const ::testing::TestParamInfo<ParamType> &race)
+    {
+        const auto [row, deleteHeld] = race.param;
+        return testName(kWriters[row].name) + (deleteHeld ? "DeleteHeld" : "WriterHeld");
+    }
 };
 
 // A writer of a line and Delete of the line's work order at one moment, round after round:
@@ -1494,51 +1507,52 @@ public:
 // broken off as a deadlock, nothing is reported and no row is left without its parent.
 TEST_P(LineWriterTest, ALineWriterAndADeleteOfItsWorkOrderMeetAtTheWorkOrder)
 {
-    const Writer &w = kWriters[GetParam()];
+    const auto [row, deleteHeld] = GetParam();
+    const Writer &w = kWriters[row];
     part("TRACK", "Filter", 10);
-    for (const bool deleteHeld : {false, true}) {
-        SCOPED_TRACE(QStringLiteral("%1 against Delete, %2 held")
-                         .arg(w.name, deleteHeld ? "Delete" : "the writer")
-                         .toStdString());
-        qint64 wo = 0;
-        qint64 written = 0;
-        const auto writes = [&] {
-            return doneOrTold(w.write(written), "written");
-        };
-        const auto deletes = [&] {
-            return doneOrTold(WorkOrderLists::deleteWorkOrder(wo), "deleted");
-        };
-        race(
-            20,
-            [&](int) {
-                clearWork();
-                wo = workOrder();
-                written = line(wo, {.completed = 0});
-                partLine(written, {"TRACK", 1, 0});
-                partLine(line(wo, {}), {"TRACK", 2});
-            },
-            deleteHeld ? onceHeld(writes) : heldUntilAnotherWaits(w.afterTake, 1, writes),
-            deleteHeld ? heldUntilAnotherWaits("DELETE FROM tblWoPartUsed", 1, deletes)
-                       : onceHeld(deletes),
-            [&](const QList<Workstation> &outcomes, int) {
-                EXPECT_EQ(outcomes[1].outcome, QStringLiteral("deleted"));
-                if (deleteHeld)
-                    EXPECT_TRUE(outcomes[0].outcome.contains(QLatin1String("no longer exists")))
-                        << outcomes[0].outcome.toStdString();
-                else
-                    EXPECT_EQ(outcomes[0].outcome, QStringLiteral("written"));
-                expectNothingToldOrReported(outcomes);
-                expectNoRowWithoutItsParent();
-                EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0})
-                    << "the work order went with everything under it";
-            });
-    }
+    SCOPED_TRACE(QStringLiteral("%1 against Delete, %2 held")
+                     .arg(w.name, deleteHeld ? "Delete" : "the writer")
+                     .toStdString());
+    qint64 wo = 0;
+    qint64 written = 0;
+    const auto writes = [&] {
+        return doneOrTold(w.write(written), "written");
+    };
+    const auto deletes = [&] {
+        return doneOrTold(WorkOrderLists::deleteWorkOrder(wo), "deleted");
+    };
+    race(
+        20,
+        [&](int) {
+            clearWork();
+            wo = workOrder();
+            written = line(wo, {.completed = 0});
+            partLine(written, {"TRACK", 1, 0});
+            partLine(line(wo, {}), {"TRACK", 2});
+        },
+        deleteHeld ? onceHeld(writes) : heldUntilAnotherWaits(w.afterTake, 1, writes),
+        deleteHeld ? heldUntilAnotherWaits("DELETE FROM tblWoPartUsed", 1, deletes)
+                   : onceHeld(deletes),
+        [&](const QList<Workstation> &outcomes, int) {
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("deleted"));
+            if (deleteHeld)
+                EXPECT_TRUE(outcomes[0].outcome.contains(QLatin1String("no longer exists")))
+                    << outcomes[0].outcome.toStdString();
+            else
+                EXPECT_EQ(outcomes[0].outcome, QStringLiteral("written"));
+            expectNothingToldOrReported(outcomes);
+            expectNoRowWithoutItsParent();
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0})
+                << "the work order went with everything under it";
+        });
 }
 
-INSTANTIATE_TEST_SUITE_P(EachWriter,
-                         LineWriterTest,
-                         ::testing::Range(0, int(std::size(LineWriterTest::kWriters))),
-                         rowNames(LineWriterTest::kWriters));
+INSTANTIATE_TEST_SUITE_P(
+    EachWriter,
+    LineWriterTest,
+    ::testing::Combine(::testing::Range(0, int(std::size(LineWriterTest::kWriters))),
+                       ::testing::Bool()),
+    LineWriterTest::nameOf);
 
 // Skip All and a posting of the same work order at one moment, round after round: Skip All takes
 // the work order with the lock Record Work's update of it takes and then its lines, so a posting,
