@@ -175,3 +175,55 @@ function(harvenlode_add_test name)
         ENVIRONMENT
         "QT_QPA_PLATFORM=offscreen;HARVENLODE_TEST_INSTALLATION=${HARVENLODE_TEST_INSTALLATION}")
 endfunction()
+
+# harvenlode_split_test(<program> [TIMES n] [SHARDS n] PARTS <part> <filter> [<part> <filter> ...])
+# Runs a program of harvenlode_add_test as several ctest tests, which ctest runs side by side, so
+# that none of them comes near its time: <program>_<part> runs the cases that its GoogleTest filter
+# names (positive patterns joined by ":", such as "PostingTest.TwoWorkstations*:Each/Races.*"),
+# with the program's label, environment, installation and RUN_SERIAL, and n times a test
+# program's time (1 unless given); with SHARDS n each part runs as n tests <program>_<part>_<i>,
+# each every n-th of the part's cases (GoogleTest's shards). <program> itself runs every case
+# that no part names, so a case added to the program runs there unless a part's filter takes it.
+# The parts' filters name disjoint cases. One call a program.
+function(harvenlode_split_test program)
+    cmake_parse_arguments(ARG "" "TIMES;SHARDS" "PARTS" ${ARGN})
+    if(NOT ARG_TIMES)
+        set(ARG_TIMES 1)
+    endif()
+    math(EXPR timeout "${HARVENLODE_TEST_TIMEOUT} * ${ARG_TIMES}")
+    get_test_property(${program} LABELS labels)
+    get_test_property(${program} ENVIRONMENT environment)
+    get_test_property(${program} RUN_SERIAL serial)
+    if(NOT serial)
+        set(serial FALSE)
+    endif()
+    set(named)
+    while(ARG_PARTS)
+        list(POP_FRONT ARG_PARTS part filter)
+        if(NOT filter OR filter MATCHES "-")
+            message(FATAL_ERROR "${program}_${part}: a part needs a filter of positive patterns")
+        endif()
+        set(tests)
+        if(ARG_SHARDS)
+            foreach(shard RANGE 1 ${ARG_SHARDS})
+                math(EXPR index "${shard} - 1")
+                list(APPEND tests ${program}_${part}_${shard})
+                add_test(NAME ${program}_${part}_${shard} COMMAND ${program} --gtest_filter=${filter})
+                set_tests_properties(${program}_${part}_${shard} PROPERTIES ENVIRONMENT
+                    "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+            endforeach()
+        else()
+            list(APPEND tests ${program}_${part})
+            add_test(NAME ${program}_${part} COMMAND ${program} --gtest_filter=${filter})
+            set_tests_properties(${program}_${part} PROPERTIES ENVIRONMENT "${environment}")
+        endif()
+        set_tests_properties(${tests} PROPERTIES
+            LABELS "${labels}"
+            TIMEOUT ${timeout}
+            RUN_SERIAL ${serial}
+            FIXTURES_REQUIRED harvenlode_installation)
+        list(APPEND named ${filter})
+    endwhile()
+    list(JOIN named ":" rest)
+    set_property(TEST ${program} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${rest}")
+endfunction()

@@ -20,12 +20,13 @@ cd "${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
 engines=${TEST_ENGINES:-SQLite PostgreSQL}
 # Every test program runs on both engines, except the few named here with the reason (a
-# program listed here runs on SQLite only). A test case that is about SQLite files alone says so
-# itself with SKIP_ON_SERVER.
+# program listed here runs on SQLite only, and so do the parts it is split into,
+# harvenlode_split_test). A test case that is about SQLite files alone says so itself with
+# SKIP_ON_SERVER.
 declare -A sqlite_only=(
     [tst_datasafety]="crashes and locks around the SQLite files and the processes that hold them"
 )
-sqlite_only_pattern="^($(IFS='|'; echo "${!sqlite_only[*]}"))$"
+sqlite_only_pattern="^($(IFS='|'; echo "${!sqlite_only[*]}"))(_.+)?$"
 failed=0
 for engine in $engines; do
     echo "=== Tests on $engine"

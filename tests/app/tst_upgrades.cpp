@@ -18,10 +18,15 @@ namespace {
 
 struct EarlierState
 {
-    QString what;
+    QString name; // as a test's name: UpTo0016, FirstForm0014UpTo0016
     int version;
     bool firstForm14;
 };
+
+void PrintTo(const EarlierState &state, std::ostream *out)
+{
+    *out << state.name.toStdString();
+}
 
 // Each step short of the last; and the first form of step 0014 followed by each later step, the
 // last included (a database that took the first form takes every step after it).
@@ -31,13 +36,11 @@ QList<EarlierState> earlierStates()
         testsOnServer() ? Schema::serverSteps() : Schema::steps(DbFile::Main);
     QList<EarlierState> states;
     for (const Schema::Step &step : steps) {
+        const QString upTo = QStringLiteral("UpTo%1").arg(step.version, 4, 10, QLatin1Char('0'));
         if (step.version < steps.last().version)
-            states << EarlierState{step.name, step.version, false};
+            states << EarlierState{upTo, step.version, false};
         if (step.version >= 14)
-            states << EarlierState{QStringLiteral("the first form of 0014, then up to ") +
-                                       step.name,
-                                   step.version,
-                                   true};
+            states << EarlierState{QStringLiteral("FirstForm0014") + upTo, step.version, true};
     }
     return states;
 }
@@ -163,49 +166,57 @@ protected:
     const QString folder = root() + QStringLiteral("/backups");
 };
 
-TEST_F(UpgradeTest, EveryEarlierInstallationStartsPostsAndRestoresItsBackups)
+// Each earlier state is a test of its own, so that they run side by side (CMakeLists.txt).
+class EarlierInstallationTest : public UpgradeTest,
+                                public ::testing::WithParamInterface<EarlierState>
 {
+};
+
+TEST_P(EarlierInstallationTest, EveryEarlierInstallationStartsPostsAndRestoresItsBackups)
+{
+    const EarlierState &state = GetParam();
     const int indicatorLatest = Schema::latestVersion(DbFile::Indicator);
-    for (const EarlierState &state : earlierStates()) {
-        SCOPED_TRACE(state.what.toStdString());
-        ASSERT_NO_FATAL_FAILURE(
-            useSchemaUpTo(state.version,
-                          state.firstForm14 ? std::optional(firstFormOfStep14()) : std::nullopt,
-                          std::min(state.version, indicatorLatest)));
-        const QString earlier = folder + QStringLiteral("/earlier.db");
-        ASSERT_NO_FATAL_FAILURE(backUp(earlier));
-        gcnMain.close();
-        gcnIndicator.close();
+    ASSERT_NO_FATAL_FAILURE(
+        useSchemaUpTo(state.version,
+                      state.firstForm14 ? std::optional(firstFormOfStep14()) : std::nullopt,
+                      std::min(state.version, indicatorLatest)));
+    const QString earlier = folder + QStringLiteral("/earlier.db");
+    ASSERT_NO_FATAL_FAILURE(backUp(earlier));
+    gcnMain.close();
+    gcnIndicator.close();
 
-        ASSERT_EQ(Main(quietHooks()), StartupOutcome::Running);
-        StartupCopy::finish();
-        EXPECT_FALSE(gblnDBUpdateFailed);
-        EXPECT_EQ(schemaVersion(), latestVersion());
-        EXPECT_TRUE(Sql::isTable(gcnMain.db(), QStringLiteral("tblServiceHistoryDuplicate")));
+    ASSERT_EQ(Main(quietHooks()), StartupOutcome::Running);
+    StartupCopy::finish();
+    EXPECT_FALSE(gblnDBUpdateFailed);
+    EXPECT_EQ(schemaVersion(), latestVersion());
+    EXPECT_TRUE(Sql::isTable(gcnMain.db(), QStringLiteral("tblServiceHistoryDuplicate")));
 
-        QList<qint64> posted{workOrderReadyToPost()};
-        ASSERT_TRUE(WorkOrderPosting::PostWorkOrder(posted));
-        EXPECT_EQ(postedLines(), 1);
+    QList<qint64> posted{workOrderReadyToPost()};
+    ASSERT_TRUE(WorkOrderPosting::PostWorkOrder(posted));
+    EXPECT_EQ(postedLines(), 1);
 
-        const QString now = folder + QStringLiteral("/now.db");
-        ASSERT_NO_FATAL_FAILURE(backUp(now));
-        exec(QStringLiteral("DELETE FROM tblWOServiceUsedHistory"));
-        EXPECT_FALSE(restoreAndUpdate(now));
-        EXPECT_EQ(postedLines(), 1) << "the backup made now restores";
+    const QString now = folder + QStringLiteral("/now.db");
+    ASSERT_NO_FATAL_FAILURE(backUp(now));
+    exec(QStringLiteral("DELETE FROM tblWOServiceUsedHistory"));
+    EXPECT_FALSE(restoreAndUpdate(now));
+    EXPECT_EQ(postedLines(), 1) << "the backup made now restores";
 
-        EXPECT_FALSE(restoreAndUpdate(earlier));
-        EXPECT_EQ(schemaVersion(), latestVersion()) << "the earlier build's backup restores";
-        EXPECT_EQ(postedLines(), 0);
-        EXPECT_TRUE(Sql::isTable(gcnMain.db(), QStringLiteral("tblServiceHistoryDuplicate")));
+    EXPECT_FALSE(restoreAndUpdate(earlier));
+    EXPECT_EQ(schemaVersion(), latestVersion()) << "the earlier build's backup restores";
+    EXPECT_EQ(postedLines(), 0);
+    EXPECT_TRUE(Sql::isTable(gcnMain.db(), QStringLiteral("tblServiceHistoryDuplicate")));
 
-        EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('|').toStdString();
-        EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('|').toStdString();
-        prompts().clear();
-        closeDatabase();
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-    }
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('|').toStdString();
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('|').toStdString();
+    closeDatabase();
 }
+
+INSTANTIATE_TEST_SUITE_P(Each,
+                         EarlierInstallationTest,
+                         ::testing::ValuesIn(earlierStates()),
+                         [](const ::testing::TestParamInfo<EarlierState> &state) {
+                             return state.param.name.toStdString();
+                         });
 
 // A database that took the first form of step 0014 and holds a tblServiceHistoryDuplicate of
 // other columns (made by hand, or by a build between releases) in the way of the step that makes

@@ -330,7 +330,7 @@ QList<Workstation> importWhileAnotherWrites(const Document &document,
             return appliedOrNot(document, fileName);
         }
         if (testsOnServer())
-            waitFor(held, 10000);
+            waitFor(held);
         return write();
     });
 }
@@ -395,14 +395,14 @@ TEST_F(TablesImportTest, ARefusedReceiptNamesTheStockAsItIsWhenRefused)
             } else if (n == 0 && *step == Step::ReceiptRun) {
                 *step = Step::Done;
                 touch(written);
-                waitFor(tried, 1500);
+                waitForWordOrWaiter(tried);
             } else if (n == 0 && *step == Step::BeforeReceipt && receipt) {
                 *step = Step::ReceiptRun;
             }
             return std::optional<SqlError>();
         });
         if (n == 1)
-            waitFor(written, 10000);
+            waitFor(written);
         const Outcome outcome = apply(parsed(file), QStringLiteral("ws%1.xml").arg(n));
         return outcome.error ? outcome.error->description : QStringLiteral("applied");
     });
@@ -850,7 +850,7 @@ TEST_F(ImportScreenTest, ADeadlockTheServerBreaksIsToldInWordsThatFit)
         // workstation is waiting too even on a slow machine, well before the other checks.
         if (n == 0) {
             EXPECT_TRUE(Sql::execute(gcnMain.db(), "SET deadlock_timeout = '3s'").ok());
-            waitFor(partHeld, 10000);
+            waitFor(partHeld);
             frmImportXML screen;
             screen.setLogViewer([] {});
             screen.show();

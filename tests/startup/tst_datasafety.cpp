@@ -232,67 +232,96 @@ TEST_F(DataSafetyTest, NothingIsReplacedWhileAnotherProcessHasTheFilesOpen)
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
 }
 
-TEST_F(DataSafetyTest, ACrashAtAnyStepOfCompactionRestoreBackupOrStartLeavesTheOldOrTheNewDatabase)
+// The operations that a crash at any step of theirs must leave with the old or the new database,
+// each a test of its own so that they run side by side.
+enum class Interrupted { Compaction, Restore, Backup, Start };
+
+class CrashTest : public DataSafetyTest, public ::testing::WithParamInterface<Interrupted>
+{
+};
+
+TEST_P(CrashTest, ACrashAtAnyStepOfCompactionRestoreBackupOrStartLeavesTheOldOrTheNewDatabase)
 {
     const QString backup = backupOfOneSupplier();
-    struct Operation
-    {
-        const char *name;
-        std::function<void()> run;
-        bool changesData;
+    const Interrupted op = GetParam();
+    const std::function<void()> run = [&] {
+        switch (op) {
+        case Interrupted::Compaction:
+            compactDatabase();
+            return;
+        case Interrupted::Restore:
+            restoreDatabase(backup);
+            return;
+        case Interrupted::Backup:
+            backupDatabase(backup + "2");
+            return;
+        case Interrupted::Start:
+            ConnectToDB(quietHooks());
+            StartupCopy::finish(); // a crash at each step of a copy made in the background too
+            return;
+        }
     };
-    const Operation operations[] = {
-        {"compaction", [] { compactDatabase(); }, false},
-        {"restore", [&] { restoreDatabase(backup); }, true},
-        {"backup", [&] { backupDatabase(backup + "2"); }, false},
-        {"start",
-         [] {
-             ConnectToDB(quietHooks());
-             StartupCopy::finish(); // a crash at each step of a copy made in the background too
-         },
-         false},
-    };
-    for (const Operation &op : operations) {
-        for (int step = 1;; ++step) {
-            SCOPED_TRACE(std::string(op.name) + " step " + std::to_string(step));
-            // Each run starts from the state of two suppliers.
-            if (count("SELECT count(*) FROM tblSupplier") == 1) {
-                exec("INSERT INTO tblSupplier (SupplierID, Name) VALUES (2, 'second')");
-                SetOption(OptionKey::CompanyName, "two suppliers", false);
-            }
-            gcnMain.close();
-            gcnIndicator.close();
-            DataRootLock::release();
-            const int code = inChild([&] {
-                crashAtStep(step);
-                DatabaseTest::reopenConnections();
-                op.run();
-            });
-            ASSERT_TRUE(code == 0 || code == kCrashed) << code;
-            startAgain();
-            const int suppliers = count("SELECT count(*) FROM tblSupplier");
-            const QString company = GetOption(OptionKey::CompanyName, false);
-            // Both files are of one state: never one file restored and the other not.
-            if (suppliers == 1)
-                EXPECT_EQ(company, "one supplier");
-            else
-                EXPECT_EQ(company, "two suppliers");
-            EXPECT_TRUE(suppliers == 2 || (op.changesData && suppliers == 1)) << suppliers;
-            EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
-            // The compaction's dated copy is whole or not there, never the live file itself.
-            const QString dated =
-                DataRoot::path(DataRoot::kBackupFolder) + "/" + compactionCopyName(Clock::today());
-            EXPECT_TRUE(!QFileInfo::exists(dated) || IsValidFile(dated));
-            EXPECT_FALSE(isLiveDatabaseFile(dated));
-            if (code == 0) {
-                EXPECT_EQ(suppliers, op.changesData ? 1 : 2) << "the completed run is kept";
-                break;
-            }
+    const bool changesData = op == Interrupted::Restore;
+    for (int step = 1;; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        // Each run starts from the state of two suppliers.
+        if (count("SELECT count(*) FROM tblSupplier") == 1) {
+            exec("INSERT INTO tblSupplier (SupplierID, Name) VALUES (2, 'second')");
+            SetOption(OptionKey::CompanyName, "two suppliers", false);
+        }
+        gcnMain.close();
+        gcnIndicator.close();
+        DataRootLock::release();
+        const int code = inChild([&] {
+            crashAtStep(step);
+            DatabaseTest::reopenConnections();
+            run();
+        });
+        ASSERT_TRUE(code == 0 || code == kCrashed) << code;
+        startAgain();
+        const int suppliers = count("SELECT count(*) FROM tblSupplier");
+        const QString company = GetOption(OptionKey::CompanyName, false);
+        // Both files are of one state: never one file restored and the other not.
+        if (suppliers == 1)
+            EXPECT_EQ(company, "one supplier");
+        else
+            EXPECT_EQ(company, "two suppliers");
+        EXPECT_TRUE(suppliers == 2 || (changesData && suppliers == 1)) << suppliers;
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+        // The compaction's dated copy is whole or not there, never the live file itself.
+        const QString dated =
+            DataRoot::path(DataRoot::kBackupFolder) + "/" + compactionCopyName(Clock::today());
+        EXPECT_TRUE(!QFileInfo::exists(dated) || IsValidFile(dated));
+        EXPECT_FALSE(isLiveDatabaseFile(dated));
+        if (code == 0) {
+            EXPECT_EQ(suppliers, changesData ? 1 : 2) << "the completed run is kept";
+            break;
         }
     }
-    // The completed backup removed what the killed ones left beside its target.
-    EXPECT_EQ(QDir(DataRoot::root()).entryList({"backup2*"}, QDir::Files), QStringList{"backup2"});
+    if (op == Interrupted::Backup) {
+        // The completed backup removed what the killed ones left beside its target.
+        EXPECT_EQ(QDir(DataRoot::root()).entryList({"backup2*"}, QDir::Files),
+                  QStringList{"backup2"});
+    }
 }
+
+namespace {
+
+std::string nameOf(const ::testing::TestParamInfo<Interrupted> &interrupted)
+{
+    const char *const names[] = {"Compaction", "Restore", "Backup", "Start"};
+    return names[int(interrupted.param)];
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(EachOperation,
+                         CrashTest,
+                         ::testing::Values(Interrupted::Compaction,
+                                           Interrupted::Restore,
+                                           Interrupted::Backup,
+                                           Interrupted::Start),
+                         nameOf);
 
 TEST_F(DataSafetyTest, ACrashAtAnyStepOfSetUpLeavesBothFilesOrNeitherAndSetUpFinishes)
 {

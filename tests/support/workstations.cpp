@@ -9,11 +9,124 @@
 #include <QFile>
 #include <QIODevice>
 #include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
+
+// What the workstations of one moment share, in memory mapped into each of their processes: which
+// of them still work, and which wait for a lock of a SQLite file.
+struct Moment
+{
+    static constexpr int kMost = 8;
+    int workstations = 0;
+    std::atomic<bool> working[kMost];
+    std::atomic<bool> waiting[kMost];
+};
+static_assert(std::atomic<bool>::is_always_lock_free, "shared between processes");
+
+// In a workstation's process: the moment it works in, and its number there.
+Moment *g_moment = nullptr;
+int g_self = -1;
+
+// How long a wait for another workstation's event may take before the test fails as stuck.
+constexpr qint64 kStuckMs = 60000;
+
+// A SQLite connection of a workstation waits for a lock as the program's does, for the
+// connection's busy timeout, and marks the workstation waiting meanwhile: from its first call
+// for a statement until that statement ends (SQLite's trace of its end) or the wait gives up.
+struct BusyWait
+{
+    int timeoutMs = 0;
+    QElapsedTimer since;
+};
+
+void markWaiting(bool waiting)
+{
+    g_moment->waiting[g_self].store(waiting);
+}
+
+int waitMarked(void *state, int calls)
+{
+    auto *wait = static_cast<BusyWait *>(state);
+    if (calls == 0) {
+        wait->since.start();
+        markWaiting(true);
+    }
+    if (wait->since.elapsed() >= wait->timeoutMs) {
+        markWaiting(false);
+        return 0;
+    }
+    sqlite3_sleep(calls < 10 ? 1 : 10);
+    return 1;
+}
+
+int statementEnded(unsigned, void *, void *, void *)
+{
+    if (g_moment->waiting[g_self].load())
+        markWaiting(false);
+    return 0;
+}
+
+void markWaitsOf(const QSqlDatabase &db)
+{
+    sqlite3 *handle = Sql::nativeHandle(db);
+    if (!handle)
+        return;
+    const Result<QVariant> timeout = Sql::selectValue(db, QStringLiteral("PRAGMA busy_timeout"));
+    auto *wait = new BusyWait{timeout.valueOr(0).toInt(), {}}; // lives as long as the process
+    sqlite3_busy_handler(handle, waitMarked, wait);
+    sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, statementEnded, nullptr);
+}
+
+// Whether another workstation of the moment is marked in `marks` (a mark for each workstation).
+bool anotherMarked(const std::atomic<bool> (&marks)[Moment::kMost])
+{
+    for (int n = 0; g_moment && n < g_moment->workstations; ++n) {
+        if (n != g_self && marks[n].load())
+            return true;
+    }
+    return false;
+}
+
+bool othersEnded()
+{
+    return g_moment && !anotherMarked(g_moment->working);
+}
+
+bool anotherSession(const QString &condition)
+{
+    // Other tests' databases on the same server have sessions of their own.
+    const QString sql = QStringLiteral("SELECT count(*) FROM pg_stat_activity "
+                                       "WHERE datname = current_database() AND (") +
+                        condition + QLatin1Char(')');
+    return Sql::selectValue(gcnIndicator.db(), sql).valueOr(0).toInt() > 0;
+}
+
+bool anotherWaits()
+{
+    if (Sql::isServer(gcnMain.db()))
+        return anotherSession(QStringLiteral("wait_event_type = 'Lock'"));
+    return g_moment && anotherMarked(g_moment->waiting);
+}
+
+// Waits until `seen` or every other workstation has ended; fails the test after kStuckMs.
+void waitUntil(const std::function<bool()> &seen, const QString &what)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!seen() && !othersEnded()) {
+        if (waited.elapsed() > kStuckMs) {
+            ADD_FAILURE() << "a workstation waited a minute for " << what.toStdString();
+            return;
+        }
+        QThread::msleep(5);
+    }
+}
 
 struct Child
 {
@@ -48,6 +161,11 @@ QByteArray readToEnd(int fd)
 // connections were closed before the fork, and the process ends without running destructors.
 [[noreturn]] void runWorkstation(int n, const std::function<QString(int)> &work, int go, int out)
 {
+    g_self = n;
+    const auto end = [n](int status) {
+        g_moment->working[n].store(false);
+        _exit(status);
+    };
     QStringList reported;
     setErrorReportWindow([&reported](const ErrorReport &r) { reported << r.description; });
     auto own = std::make_unique<ScriptedPrompter>();
@@ -56,11 +174,16 @@ QByteArray readToEnd(int fd)
     (void)installPrompter(std::move(own)).release(); // the test's prompter is not this one's
     const bool failedBefore = ::testing::Test::HasFailure();
     const bool connected = openConnections().ok();
+    if (connected) {
+        markWaitsOf(gcnMain.db());
+        markWaitsOf(gcnIndicator.db());
+    }
     const char ready = connected ? 'r' : 'x';
     char word = 0;
     if (::write(out, &ready, 1) != 1 || !connected || ::read(go, &word, 1) != 1)
-        _exit(1);
+        end(1);
     const QString outcome = work(n);
+    g_moment->working[n].store(false);
     const bool failed = !failedBefore && ::testing::Test::HasFailure();
     gcnMain.close();
     gcnIndicator.close();
@@ -87,6 +210,14 @@ Workstation resultOf(const Child &child)
 
 QList<Workstation> atOneMoment(int workstations, const std::function<QString(int)> &work)
 {
+    void *shared =
+        mmap(nullptr, sizeof(Moment), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (shared == MAP_FAILED || workstations > Moment::kMost) {
+        ADD_FAILURE() << "no moment for " << workstations << " workstations";
+        return {};
+    }
+    g_moment = new (shared) Moment;
+    g_moment->workstations = workstations;
     gcnMain.close();
     gcnIndicator.close();
     QList<Child> children;
@@ -94,6 +225,7 @@ QList<Workstation> atOneMoment(int workstations, const std::function<QString(int
         int toChild[2], toParent[2];
         if (pipe(toChild) != 0 || pipe(toParent) != 0)
             break;
+        g_moment->working[n].store(true);
         const pid_t pid = fork();
         if (pid == 0) {
             for (const Child &earlier : std::as_const(children)) {
@@ -123,6 +255,9 @@ QList<Workstation> atOneMoment(int workstations, const std::function<QString(int
         ::close(child.from);
         waitpid(child.pid, nullptr, 0);
     }
+    g_moment->~Moment();
+    munmap(shared, sizeof(Moment));
+    g_moment = nullptr;
     const Status reopened = openConnections();
     EXPECT_TRUE(reopened.ok()) << reopened.error().description.toStdString();
     return outcomes;
@@ -137,29 +272,29 @@ void expectNothingToldOrReported(const QList<Workstation> &outcomes)
     }
 }
 
-void waitForAnotherSession(const QString &condition)
-{
-    // Other tests' databases on the same server have sessions of their own.
-    const QString sql = QStringLiteral("SELECT count(*) FROM pg_stat_activity "
-                                       "WHERE datname = current_database() AND (") +
-                        condition + QLatin1Char(')');
-    QElapsedTimer waited;
-    waited.start();
-    while (Sql::selectValue(gcnIndicator.db(), sql).valueOr(0).toInt() == 0 &&
-           waited.elapsed() < 5000)
-        QThread::msleep(5);
-}
-
 void touch(const QString &file)
 {
     QFile mark(file);
     (void)mark.open(QIODevice::WriteOnly);
 }
 
-void waitFor(const QString &file, int patienceMs)
+void waitFor(const QString &file)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(file) && waited.elapsed() < patienceMs)
-        QThread::msleep(5);
+    waitUntil([&] { return QFile::exists(file); }, file);
+}
+
+void waitUntilAnotherWaits()
+{
+    waitUntil(anotherWaits, QStringLiteral("another workstation to wait for a lock"));
+}
+
+void waitForWordOrWaiter(const QString &file)
+{
+    waitUntil([&] { return QFile::exists(file) || anotherWaits(); },
+              file + QStringLiteral(" or another workstation to wait for a lock"));
+}
+
+void waitForAnotherSession(const QString &condition)
+{
+    waitUntil([&] { return anotherSession(condition); }, condition);
 }

@@ -24,16 +24,28 @@ QList<Workstation> atOneMoment(int workstations, const std::function<QString(int
 // Checks that no workstation failed a check, showed a message or made an error report.
 void expectNothingToldOrReported(const QList<Workstation> &outcomes);
 
-// Waits, in a workstation's process on the server, until another session of the test's
-// database is waiting as `condition` over pg_stat_activity says ("wait_event_type = 'Lock'":
-// for a row lock; "wait_event = 'PgSleep'": in pg_sleep), at most 5 seconds. It asks on the
-// workstation's second connection (a snapshot of the sessions lasts as long as the asking
-// transaction).
-void waitForAnotherSession(const QString &condition);
-
 // A workstation's word to another: makes the (empty) file.
 void touch(const QString &file);
 
-// Waits, in a workstation's process, until the file (another workstation's word) exists, at most
-// `patienceMs` (a workstation that waits for the other's lock never gives its word).
-void waitFor(const QString &file, int patienceMs = 10000);
+// The waits by which the workstations of one moment order their work. Each waits for an event
+// and never for a time: it ends when its event is seen or once every other workstation has
+// ended its work (what it waits for can come no more). One that sees neither for a minute fails
+// the test: a workstation is stuck.
+//
+// Until the file (another workstation's word) exists.
+void waitFor(const QString &file);
+
+// Until another workstation waits for a lock: on the server, another session of the test's
+// database whose wait_event_type is 'Lock' in pg_stat_activity; on SQLite, another workstation in
+// its connections' busy handler (which waits as the program's does, and marks while it waits).
+void waitUntilAnotherWaits();
+
+// Until the file exists or another workstation waits for a lock: a workstation that holds what
+// the other may want goes on once the other has given its word, or waits for it.
+void waitForWordOrWaiter(const QString &file);
+
+// On the server, until another session of the test's database is as `condition` over
+// pg_stat_activity says ("wait_event_type = 'Lock'": waiting for a row lock; "wait_event =
+// 'PgSleep'": in pg_sleep). It asks on the workstation's second connection (a snapshot of the
+// sessions lasts as long as the asking transaction).
+void waitForAnotherSession(const QString &condition);

@@ -35,8 +35,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QXmlStreamWriter>
+#include <cctype>
 #include <memory>
 #include <sqlite3.h>
 
@@ -74,12 +74,8 @@ struct PartLine
 
 // Holds a posting in a workstation's process at its read of the lines it posts, before that read
 // or once it has run (at the next statement): it creates the file `reached` (when given) and
-// waits until the file `until` exists, at most `patienceMs` (a workstation that waits for this
-// posting's lock never gets there).
-void holdAtLinesRead(bool afterRead,
-                     const QString &reached,
-                     const QString &until,
-                     int patienceMs = 1500)
+// waits until the file `until` exists or the other workstation waits for this posting's lock.
+void holdAtLinesRead(bool afterRead, const QString &reached, const QString &until)
 {
     enum class Step { BeforeRead, ReadRun, Done };
     auto step = std::make_shared<Step>(Step::BeforeRead);
@@ -94,19 +90,16 @@ void holdAtLinesRead(bool afterRead,
                 *step = Step::Done;
                 if (!reached.isEmpty())
                     touch(reached);
-                waitFor(until, patienceMs);
+                waitForWordOrWaiter(until);
             }
             return std::nullopt;
         });
 }
 
 // Holds a posting in a workstation's process before its first statement whose text holds `step`:
-// it creates the file `reached` and waits until the file `until` exists, at most `patienceMs` (a
-// workstation that waits for this posting's lock never gets there).
-void holdBefore(const QString &step,
-                const QString &reached,
-                const QString &until,
-                int patienceMs = 1500)
+// it creates the file `reached` and waits until the file `until` exists or the other workstation
+// waits for this posting's lock.
+void holdBefore(const QString &step, const QString &reached, const QString &until)
 {
     auto held = std::make_shared<bool>(false);
     Sql::setStatementFault(
@@ -114,15 +107,15 @@ void holdBefore(const QString &step,
             if (!*held && sql.contains(step)) {
                 *held = true;
                 touch(reached);
-                waitFor(until, patienceMs);
+                waitForWordOrWaiter(until);
             }
             return std::nullopt;
         });
 }
 
 // Holds a workstation before its `nth` statement whose text holds `step` (counting from 1): it
-// creates the file `reached`, and on the server goes on once another session waits for a lock
-// (at most 5 seconds); on SQLite, where the other waits for the file's write lock, after a moment.
+// creates the file `reached` and goes on once the other workstation waits for a lock (on the
+// server for a row, on SQLite for the file's write lock).
 void holdUntilAnotherWaits(const QString &step, int nth, const QString &reached)
 {
     auto seen = std::make_shared<int>(0);
@@ -130,10 +123,7 @@ void holdUntilAnotherWaits(const QString &step, int nth, const QString &reached)
         [=](const QString &sql, const QVariantList &) -> std::optional<SqlError> {
             if (sql.contains(step) && ++*seen == nth) {
                 touch(reached);
-                if (testsOnServer())
-                    waitForAnotherSession(QStringLiteral("wait_event_type = 'Lock'"));
-                else
-                    QThread::msleep(200);
+                waitUntilAnotherWaits();
             }
             return std::nullopt;
         });
@@ -163,6 +153,28 @@ void touchBefore(const QString &step, const QString &held)
             }
             return std::nullopt;
         });
+}
+
+// On the server, a change of a row of `table` that meets `condition` (over OLD and NEW) waits, its
+// row locked, until another session of the test's database waits for a lock: a statement that
+// changes many rows is held in the middle of them, where another writer's order bites. No waiter
+// within a minute fails the change. (The sessions are read afresh each time: a transaction keeps
+// its first read of them.)
+void holdChangeUntilAnotherWaits(const char *table, const QString &condition)
+{
+    RecordTest::exec(
+        gcnMain,
+        QStringLiteral(
+            "CREATE FUNCTION hold_change_fn() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN IF %1 "
+            "THEN FOR i IN 1..6000 LOOP PERFORM pg_stat_clear_snapshot(); IF EXISTS (SELECT 1 "
+            "FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = "
+            "'Lock') THEN RETURN NEW; END IF; PERFORM pg_sleep(0.01); END LOOP; RAISE EXCEPTION "
+            "'no other session waited for a lock'; END IF; RETURN NEW; END$$")
+            .arg(condition));
+    RecordTest::exec(gcnMain,
+                     QStringLiteral("CREATE TRIGGER hold_change BEFORE UPDATE ON %1 FOR EACH ROW "
+                                    "EXECUTE FUNCTION hold_change_fn()")
+                         .arg(QLatin1String(table)));
 }
 
 // The other workstation, once `held` exists: on the server, once the change held by
@@ -222,14 +234,12 @@ void race(int rounds,
 }
 
 // A race's first writer: in round n, held before its first statement whose text holds the n-th
-// of `steps` until the other has written (at most `patienceMs`: a writer that waits for its lock
-// never writes), then `write`. A race of as many rounds as steps holds it before each in turn.
-RaceWriter heldBeforeEach(const QStringList &steps,
-                          const std::function<QString()> &write,
-                          int patienceMs = 1500)
+// of `steps` until the other has written or waits for its lock, then `write`. A race of as many
+// rounds as steps holds it before each in turn.
+RaceWriter heldBeforeEach(const QStringList &steps, const std::function<QString()> &write)
 {
     return [=](const RaceRound &round) {
-        holdBefore(steps.at(round.number - 1), round.held, round.written, patienceMs);
+        holdBefore(steps.at(round.number - 1), round.held, round.written);
         return write();
     };
 }
@@ -254,8 +264,8 @@ RaceWriter onceHeld(const std::function<QString()> &write)
 }
 
 // A race's first writer: `write`, which makes `held` as it sends its first statement that starts
-// with `step`: a change that the server holds or slows in the middle of its rows (a trigger of
-// the test's, holdChangeUntilAnotherWaits).
+// with `step`: a change that the server holds in the middle of its rows (a trigger of the test's,
+// holdChangeUntilAnotherWaits).
 RaceWriter heldInItsChange(const char *step, const std::function<QString()> &write)
 {
     return [=](const RaceRound &round) {
@@ -543,6 +553,37 @@ protected:
 
     QStringList confirmations;
 };
+
+// A race that the rows of a table make: each row is a test of its own (the parameter is the
+// row's index), so that they run side by side.
+class RowOfTableTest : public PostingTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// A race's name as a test's: its words run together ("the job-number carry": TheJobNumberCarry).
+std::string testName(const char *race)
+{
+    std::string name;
+    bool wordBegins = true;
+    for (const char *c = race; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += wordBegins ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            wordBegins = false;
+        } else if (*c != '\'') {
+            wordBegins = true;
+        }
+    }
+    return name;
+}
+
+// The names of the tests of a table's rows: each row's name as a test's.
+template <typename Row, std::size_t N>
+std::function<std::string(const ::testing::TestParamInfo<int> &)> rowNames(const Row (&rows)[N])
+{
+    return [&rows](const ::testing::TestParamInfo<int> &row) {
+        return testName(rows[row.param].name);
+    };
+}
 
 TEST(PostingCount, WholeCountRoundsHalvesToEven)
 {
@@ -1226,8 +1267,7 @@ TEST_F(PostingTest, RemovePartOfALinePostedMeanwhileIsToldAndTheListReadAgain)
                 std::tie(wo, posted) = workOrderUsingATrack();
                 partLine(posted, {"OTHER", 2});
             },
-            heldBeforeEach(
-                steps, [&] { return postedOrNot({wo}); }, 500),
+            heldBeforeEach(steps, [&] { return postedOrNot({wo}); }),
             [&](const RaceRound &round) {
                 frmWorkorder screen;
                 screen.show();
@@ -1266,13 +1306,30 @@ TEST_F(PostingTest, RemovePartOfALinePostedMeanwhileIsToldAndTheListReadAgain)
     }
 }
 
+class AddedDuringAPostingTest : public RowOfTableTest
+{
+public:
+    struct Case
+    {
+        const char *name;
+        Adds adds;
+        bool openLineKept; // the work order keeps an open line, so only its posted line goes
+    };
+    inline static const Case kCases[] = {
+        {"Add Part, the work order posted whole", Adds::Part, false},
+        {"Add Part, the work order keeps an open line", Adds::Part, true},
+        {"Add Service", Adds::Service, false},
+        {"a return file's part line", Adds::ReturnFilePart, true},
+    };
+};
+
 // A part or a service added on another workstation while a posting is at any of its statements
 // (Add Part and Add Service of the record tab, the part line of a handheld's return file): the
 // addition either comes first and is posted with its work order, in the part history and off the
 // stock, or waits for the posting and is told the work order was posted there. Never is an
 // addition told saved and then lost: no part line is left under a line that is gone, no line
 // under a work order that is gone, and a service that was not posted is generated again.
-TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
+TEST_P(AddedDuringAPostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
 {
     const QStringList steps{"FROM tblWorkorder WHERE WorkorderNo IN",
                             "(l.Skip <> 0 OR l.Completed <> 0)",
@@ -1284,75 +1341,64 @@ TEST_F(PostingTest, APartOrServiceAddedDuringAPostingIsPostedOrTold)
                             "DELETE FROM tblWoServiceUsed",
                             "DELETE FROM tblWorkorder",
                             "COMMIT"};
-    const struct
-    {
-        const char *name;
-        Adds adds;
-        bool openLineKept; // the work order keeps an open line, so only its posted line goes
-    } cases[] = {
-        {"Add Part, the work order posted whole", Adds::Part, false},
-        {"Add Part, the work order keeps an open line", Adds::Part, true},
-        {"Add Service", Adds::Service, false},
-        {"a return file's part line", Adds::ReturnFilePart, true},
-    };
     part("TRACK", "Filter", 10);
     part("OTHER", "Seal", 10);
     attached(5, "D", "W", 10);
     RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET SeparateWo = '0', Inactive = 0");
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        qint64 wo = 0;
-        qint64 posted = 0;
-        race(
-            int(steps.size()),
-            [&](int) {
-                std::tie(wo, posted) = workOrderUsingATrack();
-                if (c.openLineKept)
-                    line(wo, {.completed = 0});
-            },
-            heldBeforeEach(
-                steps, [&] { return postedOrNot({wo}); }, 500),
-            onceHeld([&] { return add(c.adds, wo, posted); }),
-            [&](const QList<Workstation> &outcomes, int) {
-                EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
-                const bool stored = outcomes[1].outcome == QLatin1String("stored");
+    const Case &c = kCases[GetParam()];
+    SCOPED_TRACE(c.name);
+    qint64 wo = 0;
+    qint64 posted = 0;
+    race(
+        int(steps.size()),
+        [&](int) {
+            std::tie(wo, posted) = workOrderUsingATrack();
+            if (c.openLineKept)
+                line(wo, {.completed = 0});
+        },
+        heldBeforeEach(steps, [&] { return postedOrNot({wo}); }),
+        onceHeld([&] { return add(c.adds, wo, posted); }),
+        [&](const QList<Workstation> &outcomes, int) {
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("posted"));
+            const bool stored = outcomes[1].outcome == QLatin1String("stored");
+            if (!stored) {
+                const QString told = outcomes[1].outcome + outcomes[1].told.join('\n');
+                EXPECT_TRUE(told.contains(postedOnAnotherWorkstation(wo))) << told.toStdString();
+            }
+            expectNoRowWithoutItsParent();
+            if (c.adds == Adds::Service) {
+                const qint64 onWork = numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
+                                              "ServiceUsedID = 5")
+                                          .value(0);
+                const qint64 inHistory = numbers("SELECT count(*) FROM "
+                                                 "tblWOServiceUsedHistory WHERE ServiceID = 105")
+                                             .value(0);
+                EXPECT_EQ(onWork + inHistory, stored ? 1 : 0);
                 if (!stored) {
-                    const QString told = outcomes[1].outcome + outcomes[1].told.join('\n');
-                    EXPECT_TRUE(told.contains(postedOnAnotherWorkstation(wo)))
-                        << told.toStdString();
+                    const auto made = WorkOrderGeneration::generateWorkorders({kUnit}, filter());
+                    ASSERT_TRUE(made.ok());
+                    EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
+                                      "ServiceUsedID = 5"),
+                              QList<qint64>{1})
+                        << "the service not posted is generated again";
                 }
-                expectNoRowWithoutItsParent();
-                if (c.adds == Adds::Service) {
-                    const qint64 onWork = numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
-                                                  "ServiceUsedID = 5")
-                                              .value(0);
-                    const qint64 inHistory =
-                        numbers("SELECT count(*) FROM "
-                                "tblWOServiceUsedHistory WHERE ServiceID = 105")
-                            .value(0);
-                    EXPECT_EQ(onWork + inHistory, stored ? 1 : 0);
-                    if (!stored) {
-                        const auto made =
-                            WorkOrderGeneration::generateWorkorders({kUnit}, filter());
-                        ASSERT_TRUE(made.ok());
-                        EXPECT_EQ(numbers("SELECT count(*) FROM tblWoServiceUsed WHERE "
-                                          "ServiceUsedID = 5"),
-                                  QList<qint64>{1})
-                            << "the service not posted is generated again";
-                    }
-                    return;
-                }
-                const QString used = stored ? QStringLiteral("2") : QString();
-                EXPECT_EQ(screenRows(gcnMain,
-                                     "SELECT QuantityUsed FROM tblWoPartHistory WHERE PartID = "
-                                     "'OTHER'")
-                              .join(','),
-                          used);
-                EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID = 'OTHER'"),
-                          QList<qint64>{stored ? 8 : 10});
-            });
-    }
+                return;
+            }
+            const QString used = stored ? QStringLiteral("2") : QString();
+            EXPECT_EQ(screenRows(gcnMain,
+                                 "SELECT QuantityUsed FROM tblWoPartHistory WHERE PartID = "
+                                 "'OTHER'")
+                          .join(','),
+                      used);
+            EXPECT_EQ(numbers("SELECT Quantity FROM tblPart WHERE PartID = 'OTHER'"),
+                      QList<qint64>{stored ? 8 : 10});
+        });
 }
+
+INSTANTIATE_TEST_SUITE_P(EachAddition,
+                         AddedDuringAPostingTest,
+                         ::testing::Range(0, int(std::size(AddedDuringAPostingTest::kCases))),
+                         rowNames(AddedDuringAPostingTest::kCases));
 
 // A part or a service added on another workstation while Delete removes its work order, or Remove
 // Service its line, held before each statement of the removal (Add Part and Add Service of the
@@ -1394,15 +1440,13 @@ TEST_F(PostingTest, APartOrServiceAddedDuringARemovalGoesWithItOrIsTold)
                 removed = line(wo, {});
                 kept = line(wo, {.completed = 0});
             },
-            heldBeforeEach(
-                steps,
-                [&] {
-                    return doneOrTold(c.removes == Removes::WorkOrder
-                                          ? WorkOrderLists::deleteWorkOrder(wo)
-                                          : WorkOrderLines::DeleteServiceRecord(removed),
-                                      "removed");
-                },
-                500),
+            heldBeforeEach(steps,
+                           [&] {
+                               return doneOrTold(c.removes == Removes::WorkOrder
+                                                     ? WorkOrderLists::deleteWorkOrder(wo)
+                                                     : WorkOrderLines::DeleteServiceRecord(removed),
+                                                 "removed");
+                           }),
             onceHeld([&] { return add(c.adds, wo, c.removes == Removes::Line ? removed : kept); }),
             [&](const QList<Workstation> &outcomes, int) {
                 EXPECT_EQ(outcomes[0].outcome, QStringLiteral("removed"));
@@ -1419,22 +1463,18 @@ TEST_F(PostingTest, APartOrServiceAddedDuringARemovalGoesWithItOrIsTold)
     }
 }
 
-// A writer of a line and Delete of the line's work order at one moment, round after round:
-// Remove Service, and Record Work's tick of one line (completed or skipped, without the header's
-// tick), each change the line and then its part lines, while Delete takes the work order and
-// removes the part lines of all its lines before the lines. Both take the work order first (the
-// line's writer its key, with the line), so they meet there. Either is held after its take until
-// the other waits: the line's writer held goes on and Delete then removes what it left; Delete
-// held goes on and the line's writer is then told that its line no longer exists. Neither is
-// broken off as a deadlock, nothing is reported and no row is left without its parent.
-TEST_F(PostingTest, ALineWriterAndADeleteOfItsWorkOrderMeetAtTheWorkOrder)
+// Each writer of a line against Delete, one or the other held, is a test of its own.
+class LineWriterTest : public PostingTest,
+                       public ::testing::WithParamInterface<std::tuple<int, bool>>
 {
-    const struct
+public:
+    struct Writer
     {
         const char *name;
         const char *afterTake; // the writer's first statement after its take
         std::function<Status(qint64 line)> write;
-    } writers[] = {
+    };
+    inline static const Writer kWriters[] = {
         {"Remove Service",
          "DELETE FROM tblWoPartUsed",
          [](qint64 line) {
@@ -1451,47 +1491,70 @@ TEST_F(PostingTest, ALineWriterAndADeleteOfItsWorkOrderMeetAtTheWorkOrder)
              return WorkOrderRecording::skipLine(line, QStringLiteral("Rained off"), {});
          }},
     };
-    part("TRACK", "Filter", 10);
-    for (const auto &w : writers) {
-        for (const bool deleteHeld : {false, true}) {
-            SCOPED_TRACE(QStringLiteral("%1 against Delete, %2 held")
-                             .arg(w.name, deleteHeld ? "Delete" : "the writer")
-                             .toStdString());
-            qint64 wo = 0;
-            qint64 written = 0;
-            const auto writes = [&] {
-                return doneOrTold(w.write(written), "written");
-            };
-            const auto deletes = [&] {
-                return doneOrTold(WorkOrderLists::deleteWorkOrder(wo), "deleted");
-            };
-            race(
-                20,
-                [&](int) {
-                    clearWork();
-                    wo = workOrder();
-                    written = line(wo, {.completed = 0});
-                    partLine(written, {"TRACK", 1, 0});
-                    partLine(line(wo, {}), {"TRACK", 2});
-                },
-                deleteHeld ? onceHeld(writes) : heldUntilAnotherWaits(w.afterTake, 1, writes),
-                deleteHeld ? heldUntilAnotherWaits("DELETE FROM tblWoPartUsed", 1, deletes)
-                           : onceHeld(deletes),
-                [&](const QList<Workstation> &outcomes, int) {
-                    EXPECT_EQ(outcomes[1].outcome, QStringLiteral("deleted"));
-                    if (deleteHeld)
-                        EXPECT_TRUE(outcomes[0].outcome.contains(QLatin1String("no longer exists")))
-                            << outcomes[0].outcome.toStdString();
-                    else
-                        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("written"));
-                    expectNothingToldOrReported(outcomes);
-                    expectNoRowWithoutItsParent();
-                    EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0})
-                        << "the work order went with everything under it";
-                });
-        }
+    // A race's name: the writer's, and which of the two is held.
+    static std::string nameOf(const ::testing::TestParamInfo<ParamType> &race)
+    {
+        const auto [row, deleteHeld] = race.param;
+        return testName(kWriters[row].name) + (deleteHeld ? "DeleteHeld" : "WriterHeld");
     }
+};
+
+// A writer of a line and Delete of the line's work order at one moment, round after round:
+// Remove Service, and Record Work's tick of one line (completed or skipped, without the header's
+// tick), each change the line and then its part lines, while Delete takes the work order and
+// removes the part lines of all its lines before the lines. Both take the work order first (the
+// line's writer its key, with the line), so they meet there. Either is held after its take until
+// the other waits: the line's writer held goes on and Delete then removes what it left; Delete
+// held goes on and the line's writer is then told that its line no longer exists. Neither is
+// broken off as a deadlock, nothing is reported and no row is left without its parent.
+TEST_P(LineWriterTest, ALineWriterAndADeleteOfItsWorkOrderMeetAtTheWorkOrder)
+{
+    const auto [row, deleteHeld] = GetParam();
+    const Writer &w = kWriters[row];
+    part("TRACK", "Filter", 10);
+    SCOPED_TRACE(QStringLiteral("%1 against Delete, %2 held")
+                     .arg(w.name, deleteHeld ? "Delete" : "the writer")
+                     .toStdString());
+    qint64 wo = 0;
+    qint64 written = 0;
+    const auto writes = [&] {
+        return doneOrTold(w.write(written), "written");
+    };
+    const auto deletes = [&] {
+        return doneOrTold(WorkOrderLists::deleteWorkOrder(wo), "deleted");
+    };
+    race(
+        20,
+        [&](int) {
+            clearWork();
+            wo = workOrder();
+            written = line(wo, {.completed = 0});
+            partLine(written, {"TRACK", 1, 0});
+            partLine(line(wo, {}), {"TRACK", 2});
+        },
+        deleteHeld ? onceHeld(writes) : heldUntilAnotherWaits(w.afterTake, 1, writes),
+        deleteHeld ? heldUntilAnotherWaits("DELETE FROM tblWoPartUsed", 1, deletes)
+                   : onceHeld(deletes),
+        [&](const QList<Workstation> &outcomes, int) {
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("deleted"));
+            if (deleteHeld)
+                EXPECT_TRUE(outcomes[0].outcome.contains(QLatin1String("no longer exists")))
+                    << outcomes[0].outcome.toStdString();
+            else
+                EXPECT_EQ(outcomes[0].outcome, QStringLiteral("written"));
+            expectNothingToldOrReported(outcomes);
+            expectNoRowWithoutItsParent();
+            EXPECT_EQ(numbers("SELECT count(*) FROM tblWorkorder"), QList<qint64>{0})
+                << "the work order went with everything under it";
+        });
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWriter,
+    LineWriterTest,
+    ::testing::Combine(::testing::Range(0, int(std::size(LineWriterTest::kWriters))),
+                       ::testing::Bool()),
+    LineWriterTest::nameOf);
 
 // Skip All and a posting of the same work order at one moment, round after round: Skip All takes
 // the work order with the lock Record Work's update of it takes and then its lines, so a posting,
@@ -1540,24 +1603,18 @@ TEST_F(PostingTest, SkipAllAndAPostingOfItsLinesMeetAtTheWorkOrder)
 // moment, round after round (the carry, as labour repricing, holds the lines' work orders by their
 // keys and then takes the lines in ascending key order). The tick updates the work order and then
 // claims its lines in key order as it changes them, whatever order the table gives them in: here
-// the higher line stands first in the table and, on the server, the tick's change of it is slowed
-// while the carry comes. The carry waits at the lower line; neither is broken off as a deadlock,
+// the higher line stands first in the table and, on the server, the tick's change of it is held
+// until the carry waits. The carry waits at the lower line; neither is broken off as a deadlock,
 // and both are stored.
 TEST_F(PostingTest, TheCompleteTickAndAWriterOfItsLinesInKeyOrderNeverDeadlock)
 {
     constexpr qint64 kLower = 900001;
     constexpr qint64 kHigher = 900002;
-    if (testsOnServer()) {
-        RecordTest::exec(gcnMain,
-                         QStringLiteral("CREATE FUNCTION slow_line_fn() RETURNS trigger LANGUAGE "
-                                        "plpgsql AS $$BEGIN IF NEW.NServiceUsedID = %1 AND "
-                                        "NEW.Completed <> OLD.Completed THEN PERFORM "
-                                        "pg_sleep(0.3); END IF; RETURN NEW; END$$")
-                             .arg(kHigher));
-        RecordTest::exec(gcnMain,
-                         "CREATE TRIGGER slow_line BEFORE UPDATE ON tblWoServiceUsed FOR EACH ROW "
-                         "EXECUTE FUNCTION slow_line_fn()");
-    }
+    if (testsOnServer())
+        holdChangeUntilAnotherWaits("tblWoServiceUsed",
+                                    QStringLiteral("NEW.NServiceUsedID = %1 AND NEW.Completed <> "
+                                                   "OLD.Completed")
+                                        .arg(kHigher));
     qint64 wo = 0;
     race(
         20,
@@ -1596,24 +1653,17 @@ TEST_F(PostingTest, TheCompleteTickAndAWriterOfItsLinesInKeyOrderNeverDeadlock)
 // The printed mark of work orders and a posting of the same work orders at one moment, round after
 // round: a posting locks its work orders in ascending number, and the mark claims them in
 // ascending number as it changes them, whatever order the table gives them in: here the higher
-// work order stands first in the table and, on the server, the mark's change of it is slowed while
-// the posting comes. The posting waits at the lower work order; neither is broken off as a
+// work order stands first in the table and, on the server, the mark's change of it is held until
+// the posting waits. The posting waits at the lower work order; neither is broken off as a
 // deadlock, and both are done.
 TEST_F(PostingTest, ThePrintedMarkAndAPostingOfItsWorkOrdersNeverDeadlock)
 {
     constexpr qint64 kLower = 800001;
     constexpr qint64 kHigher = 800002;
-    if (testsOnServer()) {
-        RecordTest::exec(gcnMain,
-                         QStringLiteral("CREATE FUNCTION slow_mark_fn() RETURNS trigger LANGUAGE "
-                                        "plpgsql AS $$BEGIN IF NEW.WorkorderNo = %1 AND "
-                                        "NEW.Printed <> OLD.Printed THEN PERFORM pg_sleep(0.3); "
-                                        "END IF; RETURN NEW; END$$")
-                             .arg(kHigher));
-        RecordTest::exec(gcnMain,
-                         "CREATE TRIGGER slow_mark BEFORE UPDATE ON tblWorkorder FOR EACH ROW "
-                         "EXECUTE FUNCTION slow_mark_fn()");
-    }
+    if (testsOnServer())
+        holdChangeUntilAnotherWaits(
+            "tblWorkorder",
+            QStringLiteral("NEW.WorkorderNo = %1 AND NEW.Printed <> OLD.Printed").arg(kHigher));
     race(
         20,
         [&](int) {
@@ -1970,27 +2020,6 @@ TEST_F(PostingTest, AReturnFilesReadingAndAPostingNeverDeadlock)
 
 namespace {
 
-// On the server, a change of a row of `table` that meets `condition` (over OLD and NEW) waits, its
-// row locked, until another session of the test's database waits for a lock (at most 5 seconds):
-// a statement that changes many rows is held in the middle of them, where another writer's order
-// bites. (The sessions are read afresh each time: a transaction keeps its first read of them.)
-void holdChangeUntilAnotherWaits(const char *table, const QString &condition)
-{
-    RecordTest::exec(
-        gcnMain,
-        QStringLiteral(
-            "CREATE FUNCTION hold_change_fn() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN IF %1 "
-            "THEN FOR i IN 1..500 LOOP PERFORM pg_stat_clear_snapshot(); EXIT WHEN EXISTS "
-            "(SELECT 1 FROM pg_stat_activity WHERE datname = current_database() AND "
-            "wait_event_type = 'Lock'); PERFORM pg_sleep(0.01); END LOOP; END IF; RETURN NEW; "
-            "END$$")
-            .arg(condition));
-    RecordTest::exec(gcnMain,
-                     QStringLiteral("CREATE TRIGGER hold_change BEFORE UPDATE ON %1 FOR EACH ROW "
-                                    "EXECUTE FUNCTION hold_change_fn()")
-                         .arg(QLatin1String(table)));
-}
-
 // The employee's save on the employee screen with `value` typed into `field`, the question
 // whether to recompute the labour estimates answered Yes: "stored" or "not stored".
 QString saveEmployee(const QString &number, const char *field, const QString &value)
@@ -2089,23 +2118,10 @@ TEST_F(PostingTest, AReturnFilesReadingAndAPostingOfHundredsOfLinesNeverDeadlock
         });
 }
 
-// A change of every line and service of a library service or of a crew and a posting of two of
-// those lines at one moment, round after round: the job-number carry of the service screen's save,
-// and the labour repricing of an employee's save (its labour cost changed: its crew; its crew
-// changed: the crew it joined, then the crew it left). Each takes the lines' work orders before
-// the lines, as the posting does, so the two meet at the first work order. The line of the later
-// work order lies first in the table, so a change of the lines in the order they lie takes it
-// before the line the posting claims first. On the server the writer is held in the middle of its
-// lines until the posting waits for a lock, or, over two crews, after the lines of the crew it
-// joined: neither is broken off as a deadlock, nothing is told or reported, and the posting
-// writes the lines as the writer left them.
-TEST_F(PostingTest, AJobNumberCarryOrALabourRepricingAndAPostingOfItsLinesNeverDeadlock)
+class LinesWriterTest : public RowOfTableTest
 {
-    attached(1, "M", "W", 1);
-    RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET CrewID = ?", {crewKey(1)});
-    if (testsOnServer())
-        holdChangeUntilAnotherWaits("tblWoServiceUsed", QStringLiteral("OLD.Note = 'held'"));
-    const struct
+public:
+    struct Writer
     {
         const char *name;
         bool lineHeld;      // on the server, the change of the later work order's line is held
@@ -2113,7 +2129,8 @@ TEST_F(PostingTest, AJobNumberCarryOrALabourRepricingAndAPostingOfItsLinesNeverD
         RaceWriter write;
         const char *posted; // what the history shows of the change, work order by work order
         QList<qint64> values;
-    } writers[] = {
+    };
+    inline static const Writer kWriters[] = {
         {"the job-number carry",
          true,
          1,
@@ -2152,44 +2169,66 @@ TEST_F(PostingTest, AJobNumberCarryOrALabourRepricingAndAPostingOfItsLinesNeverD
          "CostEstimate",
          {0, 15}},
     };
-    for (const auto &w : writers) {
-        SCOPED_TRACE(w.name);
-        qint64 earlier = 0;
-        qint64 later = 0;
-        const auto posts = [&] {
-            return postedOrNot({earlier, later});
-        };
-        race(
-            20,
-            [&](int) {
-                clearWork();
-                RecordTest::exec(gcnMain, "DELETE FROM tblEmployee");
-                RecordTest::exec(gcnMain,
-                                 "INSERT INTO tblEmployee (EmployeeID, FirstName, Crew, "
-                                 "LaborCost, Inactive, IncludeWoList) VALUES ('E1', 'Al', ?, 10, "
-                                 "'0', '1')",
-                                 {crewKey(1)});
-                earlier = workOrder();
-                later = workOrder();
-                line(later,
-                     {.service = 1,
-                      .crew = crewKey(w.laterLinesCrew),
-                      .note = w.lineHeld ? QStringLiteral("held") : QString()});
-                line(earlier, {.service = 1});
-            },
-            w.write,
-            w.lineHeld ? onceTheChangeIsHeld(posts) : onceHeld(posts),
-            [&](const QList<Workstation> &outcomes, int) {
-                EXPECT_EQ(outcomes[0].outcome, QStringLiteral("stored"));
-                EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
-                expectNothingToldOrReported(outcomes);
-                EXPECT_EQ(numbers(QStringLiteral("SELECT %1 FROM tblWOServiceUsedHistory ORDER BY "
-                                                 "WorkorderNo")
-                                      .arg(QLatin1String(w.posted))),
-                          w.values);
-            });
-    }
+};
+
+// A change of every line and service of a library service or of a crew and a posting of two of
+// those lines at one moment, round after round: the job-number carry of the service screen's save,
+// and the labour repricing of an employee's save (its labour cost changed: its crew; its crew
+// changed: the crew it joined, then the crew it left). Each takes the lines' work orders before
+// the lines, as the posting does, so the two meet at the first work order. The line of the later
+// work order lies first in the table, so a change of the lines in the order they lie takes it
+// before the line the posting claims first. On the server the writer is held in the middle of its
+// lines until the posting waits for a lock, or, over two crews, after the lines of the crew it
+// joined: neither is broken off as a deadlock, nothing is told or reported, and the posting
+// writes the lines as the writer left them.
+TEST_P(LinesWriterTest, AJobNumberCarryOrALabourRepricingAndAPostingOfItsLinesNeverDeadlock)
+{
+    attached(1, "M", "W", 1);
+    RecordTest::exec(gcnMain, "UPDATE tblServiceUsed SET CrewID = ?", {crewKey(1)});
+    if (testsOnServer())
+        holdChangeUntilAnotherWaits("tblWoServiceUsed", QStringLiteral("OLD.Note = 'held'"));
+    const Writer &w = kWriters[GetParam()];
+    SCOPED_TRACE(w.name);
+    qint64 earlier = 0;
+    qint64 later = 0;
+    const auto posts = [&] {
+        return postedOrNot({earlier, later});
+    };
+    race(
+        20,
+        [&](int) {
+            clearWork();
+            RecordTest::exec(gcnMain, "DELETE FROM tblEmployee");
+            RecordTest::exec(gcnMain,
+                             "INSERT INTO tblEmployee (EmployeeID, FirstName, Crew, "
+                             "LaborCost, Inactive, IncludeWoList) VALUES ('E1', 'Al', ?, 10, "
+                             "'0', '1')",
+                             {crewKey(1)});
+            earlier = workOrder();
+            later = workOrder();
+            line(later,
+                 {.service = 1,
+                  .crew = crewKey(w.laterLinesCrew),
+                  .note = w.lineHeld ? QStringLiteral("held") : QString()});
+            line(earlier, {.service = 1});
+        },
+        w.write,
+        w.lineHeld ? onceTheChangeIsHeld(posts) : onceHeld(posts),
+        [&](const QList<Workstation> &outcomes, int) {
+            EXPECT_EQ(outcomes[0].outcome, QStringLiteral("stored"));
+            EXPECT_EQ(outcomes[1].outcome, QStringLiteral("posted"));
+            expectNothingToldOrReported(outcomes);
+            EXPECT_EQ(numbers(QStringLiteral("SELECT %1 FROM tblWOServiceUsedHistory ORDER BY "
+                                             "WorkorderNo")
+                                  .arg(QLatin1String(w.posted))),
+                      w.values);
+        });
 }
+
+INSTANTIATE_TEST_SUITE_P(EachWriter,
+                         LinesWriterTest,
+                         ::testing::Range(0, int(std::size(LinesWriterTest::kWriters))),
+                         rowNames(LinesWriterTest::kWriters));
 
 // A completed date set on a work order while another workstation posts it: the posting holds the
 // work order before its lines, as the date's change does, so the two never wait for each other.
@@ -2313,7 +2352,7 @@ TEST_F(PostingTest, APostingAfterAnotherOfTheSameWorkOrderIsTold)
     const QString done = marks.filePath("posted");
     const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
         if (n == 1) {
-            holdAtLinesRead(false, {}, done, 3000);
+            holdAtLinesRead(false, {}, done);
             return postedOrNot({wo});
         }
         const QString outcome = postedOrNot({wo});
@@ -2328,10 +2367,10 @@ TEST_F(PostingTest, APostingAfterAnotherOfTheSameWorkOrderIsTold)
 // two workstations: both take the parts' rows in one order (ascending part number) before either
 // changes a stock, so neither waits for a part the other holds while holding one the other wants,
 // and both are saved. The 20,000 parts stand in the table in descending order and, on the server,
-// the delivery's update of 3,000 is slowed in the middle and the posting changes its stocks
-// while it sleeps: an update that locked rows in the order its plan meets them would take the
-// delivery's (over the table's heap) in the opposite order to the posting's (over its list), and
-// the server would break the deadlock.
+// the delivery's update of 3,000 is held in the middle until the posting, which changes its
+// stocks meanwhile, waits for a lock: an update that locked rows in the order its plan meets them
+// would take the delivery's (over the table's heap) in the opposite order to the posting's (over
+// its list), and the server would break the deadlock.
 TEST_F(PostingTest, AReceivingAndAPostingOverSharedPartsNeverDeadlock)
 {
     RecordTest::exec(gcnMain,
@@ -2343,13 +2382,7 @@ TEST_F(PostingTest, AReceivingAndAPostingOverSharedPartsNeverDeadlock)
     for (int i = 1; i <= 3000; ++i)
         delivery.append({QStringLiteral("P%1").arg(10000 + i), 1});
     if (testsOnServer()) {
-        RecordTest::exec(gcnMain,
-                         "CREATE FUNCTION slow_part_fn() RETURNS trigger LANGUAGE plpgsql AS "
-                         "$$BEGIN IF NEW.PartID = 'P11500' THEN PERFORM pg_sleep(0.3); END IF; "
-                         "RETURN NEW; END$$");
-        RecordTest::exec(gcnMain,
-                         "CREATE TRIGGER slow_part BEFORE UPDATE ON tblPart FOR EACH ROW "
-                         "EXECUTE FUNCTION slow_part_fn()");
+        holdChangeUntilAnotherWaits("tblPart", QStringLiteral("NEW.PartID = 'P11500'"));
         RecordTest::exec(gcnMain, "ANALYZE tblPart");
     }
     qint64 wo = 0;
@@ -2531,16 +2564,18 @@ TEST_F(PostingTest, ADeadlockTheServerBreaksIsToldInWordsThatFit)
     const QString postingWaits = marks.filePath("posting");
     const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
         if (n == 0) {
-            holdBefore(
-                QStringLiteral("INSERT INTO tblWoPartHistory"), postingWaits, partHeld, 5000);
+            holdBefore(QStringLiteral("INSERT INTO tblWoPartHistory"), postingWaits, partHeld);
             return postedOrNot({wo});
         }
+        // The server breaks a deadlock in the session whose check, made once a while after it
+        // began to wait, finds one: the posting's, which waits first, well before this one's.
+        EXPECT_TRUE(Sql::execute(gcnMain.db(), "SET deadlock_timeout = '10s'").ok());
         TransactionScope scope;
         (void)Sql::select(gcnMain.db(),
                           "SELECT PartID FROM tblPart WHERE PartID = 'TRACK' FOR UPDATE");
         touch(partHeld);
         waitFor(postingWaits);
-        QThread::msleep(300);
+        waitUntilAnotherWaits();
         const Result<int> printed = Sql::execute(
             gcnMain.db(), "UPDATE tblWorkorder SET Printed = 1 WHERE WorkorderNo = ?", {wo});
         if (!printed)
