@@ -11,13 +11,13 @@
 #include "core/schema/schemaupdate.h"
 #include "core/schema/sqltokens.h"
 #include "support/filereads.h"
+#include "support/officetool.h"
 #include "support/testdataroot.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -1728,6 +1728,17 @@ QList<OfficeKey> officeKeys()
           testsOnServer() ? "1 row names what is not there (70)"
                           : "2 rows name what is not there (40, 70)",
           "ON DELETE CASCADE"}},
+        {"a key the office made NOT VALID over a note of a line posted long ago",
+         {},
+         {"CREATE TABLE tblOfficeLineNote (NoteID bigint PRIMARY KEY, LineID bigint, Said text)",
+          "INSERT INTO tblOfficeLineNote VALUES (1, 50, 'kept'), (2, 40, 'posted long ago'), "
+          "(3, 70, 'set aside')",
+          "ALTER TABLE tblOfficeLineNote ADD FOREIGN KEY (LineID) REFERENCES tblWoServiceUsed "
+          "(NServiceUsedID) NOT VALID"},
+         {{"SELECT NoteID, LineID, Said FROM tblOfficeLineNote ORDER BY NoteID",
+           {"1|50|kept", "2|40|posted long ago", "3|70|set aside"}}},
+         {"tblOfficeLineNote (LineID) names tblWoServiceUsed (NServiceUsedID): 2 rows name what "
+          "is not there (40, 70)"}},
         {"a column of the office's on the lines naming a work order posted since",
          {"ALTER TABLE tblWoServiceUsed ADD COLUMN OfficeWo INTEGER REFERENCES tblWorkorder "
           "(WorkorderNo)",
@@ -1833,24 +1844,7 @@ public:
         DatabaseSettings asLogin = m_cluster;
         asLogin.user = login;
         asLogin.database = m_database;
-        {
-            const PrivateConnection c(QStringLiteral("QPSQL"), QStringLiteral("officeRoleSteps"));
-            ASSERT_TRUE(Sql::openServer(c.db(), asLogin).ok());
-            for (const Schema::Step &step : Schema::serverSteps()) {
-                if (step.version > version)
-                    break;
-                const QString script =
-                    QStringLiteral("BEGIN;\n%1\nUPDATE tblSchemaInfo SET SchemaVersion = %2;\n"
-                                   "COMMIT;")
-                        .arg(step.sql)
-                        .arg(step.version);
-                PGresult *r = PQexec(Sql::serverHandle(c.db()), script.toUtf8().constData());
-                const ExecStatusType status = PQresultStatus(r);
-                PQclear(r);
-                ASSERT_EQ(status, PGRES_COMMAND_OK) << step.name.toStdString();
-            }
-            Sql::release(c.db());
-        }
+        ASSERT_NO_FATAL_FAILURE(runServerStepsUpTo(asLogin, version));
         gcnMain.close();
         gcnIndicator.close();
         ASSERT_TRUE(writeDatabaseSettings(asLogin));
@@ -2214,16 +2208,6 @@ struct OfficeObject
     QString then = {}; // a save after the update, before the reads
 };
 
-// A function the program's SQLite lacks, as the sqlite3 shell has it (sha3): registered only on
-// the connection that makes the office's object with it.
-void officeHash(sqlite3_context *context, int, sqlite3_value **values)
-{
-    sqlite3_result_text(context,
-                        reinterpret_cast<const char *>(sqlite3_value_text(values[0])),
-                        -1,
-                        SQLITE_TRANSIENT);
-}
-
 void runOn(sqlite3 *handle, const QString &sql)
 {
     const Status ran = Sql::runScript(handle, sql);
@@ -2233,19 +2217,9 @@ void runOn(sqlite3 *handle, const QString &sql)
 // Runs `sql` on a connection that has the office's sha3 for the moment, as the sqlite3 shell has.
 void runWithOfficeHash(sqlite3 *handle, const QString &sql)
 {
-    ASSERT_EQ(sqlite3_create_function(handle,
-                                      "sha3",
-                                      1,
-                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                      nullptr,
-                                      officeHash,
-                                      nullptr,
-                                      nullptr),
-              SQLITE_OK);
+    withOfficeSha3(handle);
     runOn(handle, sql);
-    ASSERT_EQ(
-        sqlite3_create_function(handle, "sha3", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr),
-        SQLITE_OK);
+    withoutOfficeSha3(handle);
 }
 
 QList<OfficeObject> officeObjects()

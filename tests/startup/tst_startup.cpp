@@ -19,6 +19,7 @@
 #include "startup/startup.h"
 #include "startup/startupcopy.h"
 #include "support/filereads.h"
+#include "support/officetool.h"
 #include "support/testdataroot.h"
 
 #include <QCryptographicHash>
@@ -1976,31 +1977,6 @@ TEST_F(StartupTest, ATriggerMadeAgainKeepsItsPlaceAmongTheTriggersOfItsTable)
     EXPECT_EQ(answerAlone(main, fire, written), QStringList({"B", "A"}));
     EXPECT_EQ(fileColumn(main, "SELECT Name FROM tblSchemaObjectMended"), QStringList{"trOfficeA"});
 }
-
-namespace {
-
-// The office's own hash function, which the sqlite3 shell has and the program does not.
-void officeSha3(sqlite3_context *context, int, sqlite3_value **values)
-{
-    const QByteArray text(reinterpret_cast<const char *>(sqlite3_value_text(values[0])),
-                          sqlite3_value_bytes(values[0]));
-    const QByteArray hash = QCryptographicHash::hash(text, QCryptographicHash::Sha3_256).toHex();
-    sqlite3_result_text(context, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
-}
-
-void withOfficeSha3(sqlite3 *handle)
-{
-    sqlite3_create_function(handle,
-                            "sha3",
-                            1,
-                            SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                            nullptr,
-                            officeSha3,
-                            nullptr,
-                            nullptr);
-}
-
-} // namespace
 
 // An index of the office's own on an expression with a function the program's SQLite lacks (the
 // sqlite3 shell's sha3): the start-up copy behind the main window and the one before an update,

@@ -420,6 +420,11 @@ void DatabaseTest::useSchemaUpTo(int version,
     reopenConnections();
 }
 
+void runServerStepsUpTo(const DatabaseSettings &settings, int version)
+{
+    runServerSteps(settings, stepsUpTo(Schema::serverSteps(), version, std::nullopt));
+}
+
 Schema::Step firstFormOfStep14()
 {
     const QString name = QStringLiteral("0014_posted_line_once.sql");

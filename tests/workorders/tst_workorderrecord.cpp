@@ -1,4 +1,5 @@
 #include "records/managersupport.h"
+#include "support/officetool.h"
 #include "support/workstations.h"
 #include "workorderfixture.h"
 
@@ -702,17 +703,6 @@ TEST_F(RecordTab, AKeyOfTheOfficesOwnThatRefusesAPostingIsNamed)
         << "nothing was posted";
 }
 
-namespace {
-
-// The sqlite3 shell's sha3, which Harvenlode's SQLite lacks: the office's tool has it while it
-// makes its index.
-void officeSha3(sqlite3_context *context, int, sqlite3_value **values)
-{
-    sqlite3_result_value(context, values[0]);
-}
-
-} // namespace
-
 // Something the office made in the file with a tool of its own refuses a change of the program's:
 // an index on a function of that tool (the sqlite3 shell's sha3), met by Add Part; a key SQLite
 // cannot check at all (it names a column that is no key of its table), met by Post. The clerk is
@@ -724,14 +714,7 @@ TEST_F(RecordTab, SomethingOfTheOfficesOwnThatRefusesAChangeIsNamedWithTheWayOut
     const auto asTheOfficesTool = [](const char *sql) {
         Sql::File tool;
         ASSERT_TRUE(tool.open(DataRoot::mainDbPath(), SQLITE_OPEN_READWRITE).ok());
-        sqlite3_create_function(tool.handle(),
-                                "sha3",
-                                1,
-                                SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                nullptr,
-                                officeSha3,
-                                nullptr,
-                                nullptr);
+        withOfficeSha3(tool.handle());
         const Status ran = Sql::runScript(tool.handle(), QLatin1String(sql));
         ASSERT_TRUE(ran.ok()) << ran.error().description.toStdString();
     };

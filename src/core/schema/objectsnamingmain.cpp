@@ -212,11 +212,11 @@ Result<bool> markRefused(QList<SchemaObject> &objects)
     return any;
 }
 
-// An object to make again, and whether from a text without main (it was refused) or as it was.
+// An object to make again: without main where SQLite refused it, else as it was.
 struct Again
 {
     SchemaObject object;
-    bool withoutMain;
+    bool refused;
 };
 
 // The views SQLite refuses, then the triggers it refuses or that stand on such a view (a view takes

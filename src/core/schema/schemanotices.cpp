@@ -162,6 +162,16 @@ Result<QList<Untold>> untoldIn(const Connection &c)
     return untold;
 }
 
+// A failure to read or mark what is told, in the error log: the next update tells it.
+void logged(const SqlError &e)
+{
+    writeErrorLog({QStringLiteral("Update Database"),
+                   QStringLiteral("tellNotices"),
+                   e.number,
+                   e.description,
+                   0});
+}
+
 // Marks told the lines of `c` among those told (those alone: a step since is told next time).
 void markTold(const Connection &c, const QList<Untold> &told)
 {
@@ -178,11 +188,7 @@ void markTold(const Connection &c, const QList<Untold> &told)
                      QStringLiteral("UPDATE %1 SET Told = 1 WHERE %2").arg(tableOf(c), which.sql),
                      which.binds);
     if (!marked)
-        writeErrorLog({QStringLiteral("Update Database"),
-                       QStringLiteral("tellNotices"),
-                       marked.error().number,
-                       marked.error().description,
-                       0});
+        logged(marked.error());
 }
 
 QString madeOn()
@@ -317,11 +323,7 @@ void tellNotices()
             continue;
         auto found = untoldIn(*c);
         if (!found) {
-            writeErrorLog({QStringLiteral("Update Database"),
-                           QStringLiteral("tellNotices"),
-                           found.error().number,
-                           found.error().description,
-                           0});
+            logged(found.error());
             continue;
         }
         untold += std::move(found).value();

@@ -300,6 +300,16 @@ QString namedUnder(const ServerKey &key, const QString &record)
         .arg(key.table, matched.join(QStringLiteral(" AND ")));
 }
 
+// The key's definition without the NOT VALID the server adds to one made so (by the office, or
+// made again by an earlier step): the same key.
+QString declared(const ServerKey &key)
+{
+    QString definition = key.definition;
+    if (definition.endsWith(QLatin1String(" NOT VALID")))
+        definition.chop(QLatin1String(" NOT VALID").size());
+    return definition;
+}
+
 QString guardName(int number)
 {
     return QStringLiteral("hl_keep_named_%1").arg(number);
@@ -324,12 +334,13 @@ QString serverKeyText(const ServerKey &key)
             name = spelling(name);
         return names;
     };
-    const qsizetype actions = key.definition.indexOf(QLatin1String(" ON "));
+    const QString definition = declared(key);
+    const qsizetype actions = definition.indexOf(QLatin1String(" ON "));
     return keyText(spelling(key.table),
                    spelt(key.from),
                    spelling(key.parent),
                    spelt(key.to),
-                   actions < 0 ? QString() : key.definition.mid(actions + 1));
+                   actions < 0 ? QString() : definition.mid(actions + 1));
 }
 
 QString rowsLeftTable()
@@ -506,7 +517,7 @@ QString madeAgainAfterStep(const QList<ServerKey> &keys)
     QString sql;
     for (const ServerKey &key : keys)
         sql += QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3 NOT VALID;\n")
-                   .arg(key.table, key.name, key.definition);
+                   .arg(key.table, key.name, declared(key));
     return sql;
 }
 
