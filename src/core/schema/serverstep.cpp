@@ -302,7 +302,11 @@ Status runServerStep(const QSqlDatabase &db,
             return left.error();
         if (const Status s = session.run(madeAgainAfterStep(dropped) + after); !s)
             return s;
-        const auto told = serverKeysTold(db, dropped);
+        // The rows that then name nothing, of the keys whose tables the program may read (a
+        // read refused would undo the step).
+        QList<ServerKey> read = dropped;
+        read.removeIf([](const ServerKey &key) { return !key.readable; });
+        const auto told = serverKeysTold(db, read);
         if (!told)
             return told.error();
         ofStep.keys = told.value();
