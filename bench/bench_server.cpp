@@ -1,7 +1,7 @@
 // The program on a PostgreSQL server, over the fleet loaded into a server database: the
 // foundation look-ups, the next due date and the work-order screen's print list against the same
-// statements prepared once through libpq itself, four programs saving at once, and the start-up
-// copy of the server's rows.
+// statements prepared once through libpq itself, four programs saving at once, the start-up
+// copy of the server's rows, and a restore's load of them.
 //
 // The server is the one the PG* variables reach (PGHOST, PGPORT, PGUSER; a password from
 // ~/.pgpass); the database is $HARVENLODE_BENCH_PGDATABASE, else harvenlode_bench, made when
@@ -411,6 +411,62 @@ void BM_ServerStartupCopy(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ServerStartupCopy)->Unit(benchmark::kMillisecond);
+
+// Restore a BackUp and harvenlode-setup --move-sqlite-data load the files' rows into the server
+// with ServerBackup::loadFiles: here the fleet's own files into the server database that holds
+// their rows already, so that it stays as loaded (its statistics gathered again after). Without a
+// key of the office's on the program's tables every table is emptied with one TRUNCATE and loaded;
+// with one (a table of the office's whose key names every open line, owned by the benchmark's
+// login), the key is dropped before and made again after the load, then validated.
+void loadFleetFiles(benchmark::State &state)
+{
+    for (auto _ : state) {
+        if (const auto failure =
+                ServerBackup::loadFiles(DataRoot::mainDbPath(), DataRoot::indicatorDbPath()))
+            state.SkipWithError(qPrintable(failure->description));
+    }
+}
+
+void analyzeAfterLoad(const benchmark::State &)
+{
+    runOnServer("ANALYZE");
+}
+
+void BM_ServerRestoreLoad(benchmark::State &state)
+{
+    loadFleetFiles(state);
+}
+BENCHMARK(BM_ServerRestoreLoad)
+    ->Teardown(analyzeAfterLoad)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void makeOfficeKey(const benchmark::State &)
+{
+    for (const char *sql :
+         {"DROP TABLE IF EXISTS bench_office_note",
+          "CREATE TABLE bench_office_note (NoteID bigint PRIMARY KEY, LineID bigint REFERENCES "
+          "tblWoServiceUsed (NServiceUsedID) ON DELETE CASCADE, Note text)",
+          "INSERT INTO bench_office_note SELECT NServiceUsedID, NServiceUsedID, 'noted' FROM "
+          "tblWoServiceUsed"})
+        runOnServer(sql);
+}
+
+void dropOfficeKey(const benchmark::State &state)
+{
+    runOnServer("DROP TABLE bench_office_note");
+    analyzeAfterLoad(state);
+}
+
+void BM_ServerRestoreLoad_OfficeKey(benchmark::State &state)
+{
+    loadFleetFiles(state);
+}
+BENCHMARK(BM_ServerRestoreLoad_OfficeKey)
+    ->Setup(makeOfficeKey)
+    ->Teardown(dropOfficeKey)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Start-up of a server installation to the main window (as bench_startup's on SQLite): a start
 // after no transaction since the last start-up copy keeps it; after one (here in another

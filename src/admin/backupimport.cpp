@@ -3,6 +3,8 @@
 #include "core/database.h"
 #include "core/dbfiles.h"
 #include "core/schema/objectsnamingmain.h"
+#include "core/schema/programschema.h"
+#include "core/schema/remaketable.h"
 #include "core/schema/schema.h"
 #include "core/transaction.h"
 #include "core/worktick.h"
@@ -162,20 +164,28 @@ Verdict versionVerdict(int version, DbFile kind)
     return version > Schema::latestVersion(kind) ? Verdict::Newer : Verdict::Imported;
 }
 
+// A table's text in the file `schema` of the handle; empty when it has none.
+Result<QString> tableText(sqlite3 *h, const QString &schema, const QString &table)
+{
+    const auto sql = Sql::firstValue(h,
+                                     QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type "
+                                                    "= 'table' AND name = ? COLLATE NOCASE")
+                                         .arg(Sql::quotedIdentifier(schema)),
+                                     {table});
+    if (!sql)
+        return sql.error();
+    return sql.value().toString();
+}
+
 // Whether the file `schema` of the handle has `table` as a real table (not a view, not a
 // virtual table, whose reading would run code the file chooses).
 Result<bool> isPlainTable(sqlite3 *h, const QString &schema, const QString &table)
 {
-    const auto sql = Sql::firstColumn(h,
-                                      QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type "
-                                                     "= 'table' AND name = ? COLLATE NOCASE")
-                                          .arg(Sql::quotedIdentifier(schema)),
-                                      {table});
+    const auto sql = tableText(h, schema, table);
     if (!sql)
         return sql.error();
-    const QStringList &found = sql.value();
-    return found.size() == 1 &&
-           !found[0].trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
+    return !sql.value().isEmpty() &&
+           !sql.value().trimmed().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
 }
 
 // The program's own schema at `version` in the empty database of the handle.
@@ -354,8 +364,150 @@ Result<QStringList> ordinaryColumns(sqlite3 *h, const QString &schema, const QSt
         {table, schema});
 }
 
-// The rows of one of the program's tables, in the columns both files have.
-Status copyRows(sqlite3 *h, const QString &table)
+// Whether the table of the program's, as its text and its columns (the computed ones too) give
+// it in the file `schema` of the handle, holds a column or table constraint of the office's: one
+// the program's steps never make (a later step's column is none of the office's).
+Result<bool> hasOfficePart(sqlite3 *h, const QString &schema, const QString &table, DbFile kind)
+{
+    const Schema::ProgramSchema &program =
+        Schema::ProgramSchema::of(kind, Schema::latestVersion(kind));
+    const auto create = tableText(h, schema, table);
+    if (!create)
+        return create.error();
+    const auto columns = Sql::firstColumn(
+        h, QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?)"), {table, schema});
+    if (!columns)
+        return columns.error();
+    return program.hasOfficePart(table, create.value(), columns.value());
+}
+
+// "<table>_<suffix>", else "<table>_<suffix>2", ...: the first name nothing of the file takes.
+Result<QString> freeName(sqlite3 *h, const QString &table, const QString &suffix)
+{
+    for (int n = 1;; ++n) {
+        const QString name =
+            table + QLatin1Char('_') + suffix + (n == 1 ? QString() : QString::number(n));
+        const auto taken = Sql::firstValue(
+            h,
+            QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE name = ? COLLATE NOCASE"),
+            {name});
+        if (!taken)
+            return taken.error();
+        if (taken.value().toInt() == 0)
+            return name;
+    }
+}
+
+// A table of the program's that a later step makes where it is missing, found in the copy in
+// another shape, goes under another name with its rows, as that step would set it aside: the
+// new file's table of that name stays empty, as the update would have made it, and the office's
+// comes back beside it.
+Status setAsideOtherShape(sqlite3 *h, const QString &table, Schema::KeptAside &kept)
+{
+    const auto name = freeName(h, table, QStringLiteral("SetAside"));
+    if (!name)
+        return name.error();
+    if (const Status s = Schema::renameTable(h, table, name.value()); !s)
+        return s;
+    kept.tables << Schema::SetAside{table, name.value(), false};
+    return success();
+}
+
+// Makes a table of the program's anew in the copy with the program's own definition of it
+// (`schema`, the program's schema at the backup's version), the office's columns and table
+// constraints carried as the update carries them: what SQLite refuses is kept and told.
+Status remakeAsTheProgramsOwn(sqlite3 *h,
+                              sqlite3 *schema,
+                              const QString &table,
+                              const Schema::ProgramSchema &program,
+                              Schema::KeptAside &kept)
+{
+    const auto create = tableText(schema, QStringLiteral("main"), table);
+    if (!create)
+        return create.error();
+    const auto working = freeName(h, table, QStringLiteral("Restored"));
+    if (!working)
+        return working.error();
+    const std::optional<Schema::Remake> remake =
+        Schema::remakeAs(table, create.value(), working.value());
+    if (!remake)
+        return SqlError{1, QStringLiteral("the program's text of %1 is no table's").arg(table)};
+    return Schema::remakeTable(h, *remake, program, kept.objects);
+}
+
+// Readies the private copy of a backup's file so that the new file can take the office's part
+// from its texts as they stand (the copy is the program's to change, never the chosen file): a
+// table a later step makes where it is missing that stands in another shape is set aside under
+// another name; each table of the program's that carries a column or table constraint of the
+// office's is made anew with the program's definition and the office's part, as the update makes
+// a table anew (core/schema/remaketable.h). Nothing of the copy runs meanwhile: it is open with
+// SQLite's trusted schema off and no trigger fires on a table made anew.
+Status prepareCopy(const QString &copy, DbFile kind, int version, Schema::KeptAside &kept)
+{
+    Sql::File file;
+    if (const Status opened = openGuarded(file, Sql::fileUri(copy, "rw"), SQLITE_OPEN_READWRITE);
+        !opened)
+        return opened;
+    sqlite3 *h = file.handle();
+    const auto tables = ownTables(h);
+    if (!tables)
+        return tables.error();
+    const Schema::ProgramSchema &program = Schema::ProgramSchema::of(kind, version);
+    const QStringList mayLack = Schema::tablesMadeWhereMissing(kind, version);
+    Sql::File schema;
+    FileTransaction transaction(h);
+    Status s = transaction.started();
+    for (const QString &table : tables.value()) {
+        if (!s || !program.hasTable(table))
+            continue;
+        if (mayLack.contains(table, Qt::CaseInsensitive) && Schema::inAnotherShape(h, table)) {
+            s = setAsideOtherShape(h, table, kept);
+            continue;
+        }
+        const auto office = hasOfficePart(h, QStringLiteral("main"), table, kind);
+        if (!office || !office.value()) {
+            s = office ? success() : Status(office.error());
+            continue;
+        }
+        if (!schema.handle()) {
+            s = createInMemory(schema);
+            if (s)
+                s = buildSchema(schema.handle(), kind, version);
+        }
+        if (s)
+            s = remakeAsTheProgramsOwn(h, schema.handle(), table, program, kept);
+        WorkTick::tick();
+    }
+    if (s)
+        s = transaction.commit();
+    return s;
+}
+
+// The name that reaches a row's rowid in the table of both files: rowid, _rowid_ or oid, the
+// first no column of either takes for itself; empty where either table has no rowid.
+Result<QString>
+rowidName(sqlite3 *h, const QString &table, const QStringList &theirs, const QStringList &ours)
+{
+    const auto rowidTables = Sql::firstValue(
+        h,
+        QStringLiteral("SELECT count(*) FROM pragma_table_list WHERE schema IN ('main', 'src') "
+                       "AND name = ? COLLATE NOCASE AND wr = 0"),
+        {table});
+    if (!rowidTables)
+        return rowidTables.error();
+    if (rowidTables.value().toInt() != 2)
+        return QString();
+    for (const char *name : {"rowid", "_rowid_", "oid"}) {
+        if (!theirs.contains(QLatin1String(name), Qt::CaseInsensitive) &&
+            !ours.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return QString::fromLatin1(name);
+    }
+    return QString();
+}
+
+// The copy of one table's rows into the new file, in the columns both files have (those the table
+// computes are made), in their order and with their rowids; empty when they share no column.
+Result<QString> rowCopy(sqlite3 *h, const QString &table)
 {
     const auto theirs = ordinaryColumns(h, QStringLiteral("src"), table);
     if (!theirs)
@@ -368,15 +520,30 @@ Status copyRows(sqlite3 *h, const QString &table)
         if (theirs.value().contains(c, Qt::CaseInsensitive))
             columns << Sql::quotedIdentifier(c);
     }
-    const QString t = Sql::quotedIdentifier(table);
-    if (Status s = exec(h, QStringLiteral("DELETE FROM main.%1").arg(t)); !s)
+    if (columns.isEmpty())
+        return QString();
+    const auto rowid = rowidName(h, table, theirs.value(), ours.value());
+    if (!rowid)
+        return rowid.error();
+    if (!rowid.value().isEmpty())
+        columns.prepend(rowid.value());
+    return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM src.%1%3")
+        .arg(Sql::quotedIdentifier(table),
+             columns.join(QLatin1Char(',')),
+             rowid.value().isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + rowid.value());
+}
+
+// The rows of one of the program's tables, in place of its seed rows.
+Status copyRows(sqlite3 *h, const QString &table)
+{
+    if (Status s = exec(h, QStringLiteral("DELETE FROM main.%1").arg(Sql::quotedIdentifier(table)));
+        !s)
         return s;
     WorkTick::tick();
-    if (columns.isEmpty())
-        return success();
-    return exec(h,
-                QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM src.%1")
-                    .arg(t, columns.join(QLatin1Char(','))));
+    const auto copy = rowCopy(h, table);
+    if (!copy)
+        return copy.error();
+    return copy.value().isEmpty() ? success() : exec(h, copy.value());
 }
 
 // Moves one AutoNumber counter of the backup into the new file, never back.
@@ -419,40 +586,181 @@ Status copyCounters(sqlite3 *h, const QStringList &tables)
     }
 }
 
-// The program's tables whose rows the backup gives: not one that a later step makes where it is
-// missing when the backup holds it in another shape (the step sets that one aside); it stays
-// empty, as the update would have made it.
-QStringList tablesToCopy(sqlite3 *h, DbFile kind, int version, const QStringList &tables)
+// Each table of the program's that the copy carries the office's columns or constraints on
+// (prepareCopy) takes the copy's text, which is the program's definition with the office's part,
+// and the program's indexes again.
+Status takeOfficeColumns(sqlite3 *h, const QStringList &tables, DbFile kind)
 {
-    const QStringList mayLack = Schema::tablesMadeWhereMissing(kind, version);
-    QStringList copied;
     for (const QString &table : tables) {
-        if (!mayLack.contains(table, Qt::CaseInsensitive) ||
-            !Schema::inAnotherShape(h, table, QStringLiteral("src")))
-            copied << table;
+        const auto office = hasOfficePart(h, QStringLiteral("src"), table, kind);
+        if (!office)
+            return office.error();
+        if (!office.value())
+            continue;
+        const auto create = tableText(h, QStringLiteral("src"), table);
+        if (!create)
+            return create.error();
+        const auto indexes = Sql::firstColumn(h,
+                                              QStringLiteral("SELECT sql FROM main.sqlite_master "
+                                                             "WHERE type = 'index' AND tbl_name = "
+                                                             "? COLLATE NOCASE AND sql IS NOT NULL "
+                                                             "ORDER BY rowid"),
+                                              {table});
+        if (!indexes)
+            return indexes.error();
+        Status s = Sql::runScript(
+            h, QStringLiteral("DROP TABLE main.%1").arg(Sql::quotedIdentifier(table)));
+        if (s)
+            s = Sql::runScript(h, create.value());
+        for (const QString &index : indexes.value()) {
+            if (s)
+                s = Sql::runScript(h, index);
+        }
+        if (!s)
+            return s;
     }
-    return copied;
+    return success();
 }
 
-Status copyAll(sqlite3 *h, const QStringList &tables)
+// One table of the office's made from its text with its rows; where SQLite refuses the table or
+// its rows (a check calling a function it lacks), neither is made: the table is kept (its text in
+// tblSchemaObjectKept) and told, its rows staying in the backup. Whether it was made.
+Result<bool> makeOfficeTable(sqlite3 *h,
+                             const QString &table,
+                             const QString &create,
+                             QList<Schema::ObjectKept> &kept)
+{
+    if (const Status s = Sql::runScript(h, QStringLiteral("SAVEPOINT office_table")); !s)
+        return s.error();
+    auto refused = Schema::runOrRefused(h, create);
+    if (refused && !refused.value()) {
+        const auto copy = rowCopy(h, table);
+        if (!copy)
+            return copy.error();
+        if (!copy.value().isEmpty())
+            refused = Schema::runOrRefused(h, copy.value());
+    }
+    if (!refused)
+        return refused.error();
+    const QString end = refused.value() ? QStringLiteral("ROLLBACK TO office_table; RELEASE "
+                                                         "office_table")
+                                        : QStringLiteral("RELEASE office_table");
+    if (const Status s = Sql::runScript(h, end); !s)
+        return s.error();
+    if (!refused.value())
+        return true;
+    const Status s = Schema::keepObject(
+        h, {QStringLiteral("table"), table, table, refused.value()->description}, create, kept);
+    if (!s)
+        return s.error();
+    return false;
+}
+
+// The office's own tables of the copy (those the new file does not have, but the carried
+// indicator file's table and SQLite's), made from their texts with their rows; the names of those
+// made. A virtual table is not made again: reading it would run the code of the module it names.
+// It is kept (its text in tblSchemaObjectKept) and told, as a table SQLite refuses is.
+Result<QStringList> makeOfficeTables(sqlite3 *h, QList<Schema::ObjectKept> &kept)
+{
+    const auto found = Sql::textRows(
+        h,
+        QStringLiteral(
+            "SELECT l.name, l.type, m.sql FROM pragma_table_list AS l JOIN src.sqlite_master AS "
+            "m ON m.type = 'table' AND m.name = l.name WHERE l.schema = 'src' AND l.type IN "
+            "('table', 'virtual') AND l.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' AND l.name <> ? "
+            "COLLATE NOCASE AND NOT EXISTS (SELECT 1 FROM main.sqlite_master AS o WHERE o.name = "
+            "l.name COLLATE NOCASE) ORDER BY m.rowid"),
+        {QLatin1String(kIndicatorImageTable)});
+    if (!found)
+        return found.error();
+    QStringList made;
+    for (const QStringList &table : found.value()) {
+        if (table[1] == QLatin1String("virtual")) {
+            if (const Status s = Schema::keepObject(
+                    h,
+                    {QStringLiteral("virtual table"),
+                     table[0],
+                     table[0],
+                     QStringLiteral("a restore does not make a virtual table again, since reading "
+                                    "it runs the code of its module; its rows stay in the backup")},
+                    table[2],
+                    kept);
+                !s)
+                return s.error();
+            continue;
+        }
+        const auto madeNow = makeOfficeTable(h, table[0], table[2], kept);
+        if (!madeNow)
+            return madeNow.error();
+        if (madeNow.value())
+            made << table[0];
+        WorkTick::tick();
+    }
+    return made;
+}
+
+// The office's indexes, triggers and views, made in the new file from the copy's texts once the
+// rows are in (a trigger made before would fire on them), in the order they were made; one SQLite
+// refuses there (an index on a function the program's SQLite lacks) is kept and told.
+Status makeOfficeObjects(sqlite3 *h, QList<Schema::ObjectKept> &kept)
+{
+    const auto objects = Sql::textRows(
+        h,
+        QStringLiteral("SELECT type, name, tbl_name, sql FROM src.sqlite_master AS o WHERE type "
+                       "IN ('index', 'trigger', 'view') AND sql IS NOT NULL AND NOT EXISTS "
+                       "(SELECT 1 FROM main.sqlite_master AS m WHERE m.name = o.name COLLATE "
+                       "NOCASE) ORDER BY rowid"));
+    if (!objects)
+        return objects.error();
+    for (const QStringList &o : objects.value()) {
+        if (const Status s = Schema::makeOrKeep(h, {o[0], o[1], o[2], {}}, o[3], kept); !s)
+            return s;
+        WorkTick::tick();
+    }
+    return success();
+}
+
+// Into the new file of the handle, the copy attached as "src": the program's tables that carry the
+// office's part as the copy has them, the office's tables, every row with the AutoNumber
+// counters, then the office's indexes, triggers and views.
+Status copyAll(sqlite3 *h, DbFile kind, QList<Schema::ObjectKept> &kept)
 {
     FileTransaction transaction(h);
     Status s = transaction.started();
-    for (const QString &table : tables) {
+    const auto programs = ownTables(h);
+    if (s && !programs)
+        s = programs.error();
+    if (s)
+        s = takeOfficeColumns(h, programs.value(), kind);
+    QStringList tables = programs.valueOr({});
+    for (const QString &table : std::as_const(tables)) {
         if (s)
             s = copyRows(h, table);
     }
+    if (s) {
+        const auto office = makeOfficeTables(h, kept);
+        if (office)
+            tables << office.value();
+        else
+            s = office.error();
+    }
     if (s)
         s = copyCounters(h, tables);
+    if (s)
+        s = makeOfficeObjects(h, kept);
     if (s)
         s = transaction.commit();
     return s;
 }
 
-// A new database at `target`: the program's schema at `version`, the rows of `source`, then the
-// program's later steps up to `upTo`.
-std::optional<DbFiles::Failure>
-buildFile(const QString &source, DbFile kind, int version, int upTo, const QString &target)
+// A new database at `target`: the program's schema at `version` with the office's part and the
+// rows of `source` (a copy prepareCopy readied), then the program's later steps up to `upTo`.
+std::optional<DbFiles::Failure> buildFile(const QString &source,
+                                          DbFile kind,
+                                          int version,
+                                          int upTo,
+                                          const QString &target,
+                                          QList<Schema::ObjectKept> &kept)
 {
     DbFiles::removeWithCompanions(target);
     Sql::File h;
@@ -464,12 +772,7 @@ buildFile(const QString &source, DbFile kind, int version, int upTo, const QStri
             h.handle(), QStringLiteral("ATTACH DATABASE ? AS src"), {Sql::fileUri(source, "ro")});
         !s)
         return failureOf(s.error());
-    const auto tables = ownTables(h.handle());
-    if (!tables)
-        return failureOf(tables.error());
-    if (const Status s =
-            copyAll(h.handle(), tablesToCopy(h.handle(), kind, version, tables.value()));
-        !s)
+    if (const Status s = copyAll(h.handle(), kind, kept); !s)
         return failureOf(s.error());
     if (const Status s = exec(h.handle(), QStringLiteral("DETACH DATABASE src")); !s)
         return failureOf(s.error());
@@ -520,22 +823,33 @@ Outcome import(const QString &backup,
     if (v.value() != Verdict::Imported)
         return {v.value(), {0, {}}};
     // The new files read the copies' rows through an attachment, which a view or trigger of the
-    // office's own that names its file "main" would stop; nothing of either is taken over, and
-    // the copies are private: such an object is made again there, as at a start.
-    for (const QString &copy : {backup, scratchIndicator}) {
+    // office's own that names its file "main" would stop; the copies are private: such an object
+    // is made again there, as at a start, and so are the tables the office's part is carried on.
+    Schema::KeptAside kept;
+    const std::pair<QString, DbFile> copies[] = {{backup, DbFile::Main},
+                                                 {scratchIndicator, DbFile::Indicator}};
+    for (const auto &[copy, kind] : copies) {
         if (const auto mended = ObjectsNamingMain::mendFile(copy); !mended)
             return {Verdict::Failed, failureOf(mended.error())};
+        const int version = kind == DbFile::Main ? versions.main : versions.indicator;
+        if (const Status prepared = prepareCopy(copy, kind, version, kept); !prepared)
+            return {Verdict::Failed, failureOf(prepared.error())};
     }
     const Versions target = upTo.value_or(versions);
-    auto failure = buildFile(backup, DbFile::Main, versions.main, target.main, newMain);
+    auto failure =
+        buildFile(backup, DbFile::Main, versions.main, target.main, newMain, kept.objects);
     if (!failure)
         failure = buildFile(scratchIndicator,
                             DbFile::Indicator,
                             versions.indicator,
                             target.indicator,
-                            newIndicator);
-    if (!failure)
-        return {};
+                            newIndicator,
+                            kept.objects);
+    if (!failure) {
+        Outcome done;
+        done.kept = kept;
+        return done;
+    }
     DbFiles::removeWithCompanions(newMain);
     DbFiles::removeWithCompanions(newIndicator);
     return {Verdict::Failed, *failure};

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "core/dbfiles.h"
+#include "core/schema/schema.h"
 
 #include <QString>
 #include <optional>
 
-// Turns a backup file into two new database files without adopting anything from it but rows.
-// Each new file gets the program's own schema up to the backup's version, the rows of the tables
-// and columns the program knows are copied into it, then the program's later schema steps run
-// as far as the caller asks.
-// A backup's triggers, views, indexes, extra tables and extra columns never reach the database;
-// the backup is opened read-only and only its real tables are read.
+// Turns a backup file into two new database files holding the database as the backup holds it.
+// Each new file gets the program's own schema up to the backup's version, with the office's own
+// part made again from the backup's texts as the update makes it (its tables, its columns and
+// table constraints on the program's tables, its indexes, triggers and views), every row of the
+// backup's real tables is copied into it, then the program's later schema steps run as far as the
+// caller asks. Nothing of the backup runs while it is read: it is opened with SQLite's trusted
+// schema off, its triggers are made once the rows are in, and a virtual table is not made again.
 namespace BackupImport {
 
 // The table of a backup file that carries the indicator file's bytes.
@@ -28,6 +30,10 @@ struct Outcome
 {
     Verdict verdict = Verdict::Imported;
     DbFiles::Failure failure{0, {}};
+    // Imported: what of the office's the new files do not hold as the backup does (an object
+    // SQLite refuses there, its text kept in their tblSchemaObjectKept), and the tables set aside
+    // under another name; the office is told of them.
+    Schema::KeptAside kept;
 };
 
 // Schema versions of the two files.

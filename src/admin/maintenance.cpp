@@ -497,16 +497,85 @@ Report restoreOnServer(const QString &newMain, const QString &newIndicator)
         DataRoot::path(DataRoot::kBackupFolder) + QLatin1Char('/') + restoreKeepName(Clock::now());
     auto failure = writeBackup(kept);
     WorkTick::tick();
+    Report done;
     if (!failure)
-        failure = ServerBackup::loadFiles(newMain, newIndicator);
+        failure = ServerBackup::loadFiles(newMain, newIndicator, &done.told);
     if (failure)
         return failed(*failure);
-    Report done;
     done.keptCopy = kept;
     return done;
 }
 
+// The texts of the keys and rows told, one a line: "key: what".
+QStringList keyLines(const QList<Schema::KeyTold> &keys, const QString &one, const QString &many)
+{
+    QStringList lines;
+    for (const Schema::KeyTold &key : keys)
+        lines << QStringLiteral("%1: %2 (%3%4)")
+                     .arg(key.key,
+                          key.rows == 1 ? one : many.arg(key.rows),
+                          key.values.join(QStringLiteral(", ")),
+                          key.values.size() < key.rows ? QStringLiteral(", ...") : QString());
+    return lines;
+}
+
 } // namespace
+
+QString officePartMessage(const Report &done)
+{
+    QStringList told;
+    QStringList setAside;
+    for (const Schema::SetAside &aside : done.kept.tables)
+        setAside << QStringLiteral("%1, kept as %2").arg(aside.table, aside.keptAs);
+    if (!setAside.isEmpty())
+        told << QStringLiteral("The backup holds these tables of your own under a name Harvenlode "
+                               "gives a table of its own, in another form than Harvenlode makes "
+                               "it:\n%1\n\nEach came back under the name given, with its rows, "
+                               "beside the table Harvenlode makes.")
+                    .arg(setAside.join(QLatin1Char('\n')));
+    QStringList refused;
+    for (const Schema::ObjectKept &object : done.kept.objects)
+        refused << (object.table.compare(object.name, Qt::CaseInsensitive) == 0
+                        ? QStringLiteral("%1 %2: %3").arg(object.kind, object.name, object.reason)
+                        : QStringLiteral("%1 %2 of %3: %4")
+                              .arg(object.kind, object.name, object.table, object.reason));
+    if (!refused.isEmpty())
+        told << QStringLiteral("These of your own did not come back, because SQLite refused them "
+                               "in the restored database:\n%1\n\nEach is as it was in %2. The "
+                               "text of each is kept in the table tblSchemaObjectKept of the "
+                               "database, with the reason, so that it can be made again once what "
+                               "it needs is in place.")
+                    .arg(refused.join(QLatin1Char('\n')), done.restoredFrom);
+    if (!done.told.notLoaded.isEmpty())
+        told << QStringLiteral("These of your own have no place in the server database, whose "
+                               "tables its administrator keeps, so they did not come:\n%1\n\n"
+                               "They stay as they are in %2.")
+                    .arg(done.told.notLoaded.join(QLatin1Char('\n')), done.restoredFrom);
+    if (!done.told.keptRows.isEmpty())
+        told << QStringLiteral(
+                    "These rows that the backup does not hold were kept, because rows of your "
+                    "own name them under a key that Harvenlode may not change (its table belongs "
+                    "to another role of the server):\n%1\n\nThe rows of your own are as they "
+                    "were, and so is the key. To have the database as the backup holds it, the "
+                    "owner of that table may delete its rows that name them (or let Harvenlode's "
+                    "login act as the table's owner), and the backup be restored again.")
+                    .arg(keyLines(done.told.keptRows,
+                                  QStringLiteral("1 row kept"),
+                                  QStringLiteral("%1 rows kept"))
+                             .join(QLatin1Char('\n')));
+    if (!done.told.keys.isEmpty())
+        told << QStringLiteral(
+                    "Rows of your own name rows that the backup does not hold, under these "
+                    "keys:\n%1\n\nHarvenlode left these rows as they were. Each key is in place "
+                    "again and holds for every row written from now on; the server checks the "
+                    "rows that were there (ALTER TABLE ... VALIDATE CONSTRAINT) once they name "
+                    "rows that are there.")
+                    .arg(keyLines(done.told.keys,
+                                  QStringLiteral("1 row names what is not there"),
+                                  QStringLiteral("%1 rows name what is not there"))
+                             .join(QLatin1Char('\n')));
+    return told.join(QStringLiteral("\n\n"));
+}
 
 QString compactionCopyName(const QDate &day)
 {
@@ -610,16 +679,17 @@ Report backupDatabase(const QString &targetPath)
 
 QString restoredMessage(const Report &done)
 {
-    if (done.keptCopy.isEmpty() && done.damagedFilesKept.isEmpty())
-        return QStringLiteral("Database restored successfully.");
+    QStringList told{QStringLiteral("Database restored successfully.")};
     if (!done.damagedFilesKept.isEmpty())
-        return QStringLiteral("Database restored successfully.\n\nThe damaged database files are "
-                              "kept as they were in \"%1\". They are no backup: Restore a BackUp "
-                              "refuses them.")
-            .arg(QDir::toNativeSeparators(done.damagedFilesKept));
-    return QStringLiteral("Database restored successfully.\n\nThe database as it was before the "
-                          "restore is kept in \"%1\".")
-        .arg(QDir::toNativeSeparators(done.keptCopy));
+        told << QStringLiteral("The damaged database files are kept as they were in \"%1\". They "
+                               "are no backup: Restore a BackUp refuses them.")
+                    .arg(QDir::toNativeSeparators(done.damagedFilesKept));
+    else if (!done.keptCopy.isEmpty())
+        told << QStringLiteral("The database as it was before the restore is kept in \"%1\".")
+                    .arg(QDir::toNativeSeparators(done.keptCopy));
+    if (const QString office = officePartMessage(done); !office.isEmpty())
+        told << office;
+    return told.join(QStringLiteral("\n\n"));
 }
 
 bool IsValidFile(const QString &path)
@@ -736,14 +806,20 @@ Report restoreDatabase(const QString &backupPath)
     if (imported.verdict != BackupImport::Verdict::Imported)
         return refusal(imported.verdict);
     stopBackgroundReads();
-    if (server)
-        return restoreOnServer(newMain, newIndicator);
-
-    closeConnections();
-    DataRootLock::ExclusiveUse lock;
-    if (!lock.acquired() || !bothFree())
-        return reopenConnections(kInUse);
-    return reopenConnections(replaceLiveFiles(newMain, newIndicator));
+    Report done;
+    if (server) {
+        // What of the office's the server takes is the load's to tell.
+        done = restoreOnServer(newMain, newIndicator);
+    } else {
+        closeConnections();
+        DataRootLock::ExclusiveUse lock;
+        done = reopenConnections(
+            !lock.acquired() || !bothFree() ? kInUse : replaceLiveFiles(newMain, newIndicator));
+        done.kept = imported.kept;
+    }
+    done.restoredFrom =
+        QStringLiteral("the backup \"%1\"").arg(QDir::toNativeSeparators(backupPath));
+    return done;
 }
 
 } // namespace Maintenance
@@ -773,7 +849,11 @@ Report moveIntoServer(const QString &mainFile, const QString &indicatorFile)
         return failure->number == SQLITE_CORRUPT || failure->number == SQLITE_NOTADB
                    ? Report{Outcome::NotABackup, *failure}
                    : failed(*failure);
-    return restoreDatabase(backup);
+    Report done = restoreDatabase(backup);
+    done.restoredFrom =
+        QStringLiteral("the SQLite files \"%1\" and \"%2\"")
+            .arg(QDir::toNativeSeparators(mainFile), QDir::toNativeSeparators(indicatorFile));
+    return done;
 }
 
 } // namespace Maintenance

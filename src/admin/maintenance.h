@@ -1,7 +1,9 @@
 #pragma once
 
+#include "admin/serverbackup.h"
 #include "core/dbfiles.h"
 #include "core/dbsettings.h"
+#include "core/schema/schema.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -34,6 +36,14 @@ struct Report
     QString keptCopy; // restore: the backup of the database as it was before
     // restore over a damaged database: the folder that keeps its files as they were (no backup)
     QString damagedFilesKept;
+    // restore: what of the office's own the restored database does not hold as the backup does,
+    // told with the success, and where it stays as it was (the backup file, or the SQLite files
+    // moved into the server): on SQLite what SQLite refused there (its text kept in
+    // tblSchemaObjectKept) and the tables set aside under another name, on a server what the load
+    // tells (ServerBackup::Told).
+    Schema::KeptAside kept;
+    ServerBackup::Told told;
+    QString restoredFrom;
 };
 
 // "Backup_3_7_2012.db": the copy made before the compaction of 7 March 2012.
@@ -58,8 +68,12 @@ QString missingFolderMessage(const QString &folder);
 // (UpdateDatabase), which brings them up to date and tells what it found. On a server they are
 // brought to the server database's version before its rows are replaced.
 Report restoreDatabase(const QString &backupPath);
-// What a restore that is done says: where the database it replaced is kept.
+// What a restore that is done says: where the database it replaced is kept, and what of the
+// office's own did not come back as the backup holds it (officePartMessage).
 QString restoredMessage(const Report &done);
+// What of the office's own a restore that is done did not bring back as the backup holds it, and
+// where that stays; empty when everything came back.
+QString officePartMessage(const Report &done);
 // What a file restoreDatabase refused as no backup is, when it is a copy of one database file of
 // the program (a start-up copy, say): that such a copy is put back by hand with its other half,
 // not restored, and how. None for any other file, a live database file included.

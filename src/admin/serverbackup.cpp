@@ -1,7 +1,9 @@
 #include "admin/serverbackup.h"
 
+#include "admin/serverrestorekeys.h"
 #include "core/database.h"
 #include "core/privateconnection.h"
+#include "core/schema/programschema.h"
 #include "core/schema/schema.h"
 #include "core/worktick.h"
 
@@ -122,6 +124,14 @@ public:
             QStringLiteral("SELECT name FROM pragma_table_xinfo(?) WHERE hidden = 0"),
             {table});
     }
+    // The schema version the file holds.
+    Result<int> version() const
+    {
+        const auto stored = Sql::firstValue(handle(), QStringLiteral("PRAGMA user_version"));
+        if (!stored)
+            return stored.error();
+        return stored.value().toInt();
+    }
 
 private:
     Sql::File m_file;
@@ -147,10 +157,79 @@ Result<Identities> identityColumns(const QSqlDatabase &db)
     return out;
 }
 
-// The rows of one server table into the same table of the file, in the file's columns.
-std::optional<DbFiles::Failure>
-copyTableOut(const QSqlDatabase &db, const File &file, const QString &table)
+// A column of the server's table that the program does not make: the office's own. The file's
+// table gets it under a SQLite type that keeps every value as the server gives it: a whole
+// number, a fraction of double precision and bytes as they are, citext as text without regard to
+// letter case, any other type (numeric, boolean, a date, json) as the text the server writes it
+// in, which the server reads back into the same value.
+struct OfficeColumn
 {
+    QString name;
+    QString fileType;
+    bool asText;
+};
+
+OfficeColumn officeColumn(const QString &name, const QString &type)
+{
+    static const QHash<QString, QString> kept{
+        {QStringLiteral("citext"), QStringLiteral("TEXT COLLATE NOCASE")},
+        {QStringLiteral("text"), QStringLiteral("TEXT")},
+        {QStringLiteral("varchar"), QStringLiteral("TEXT")},
+        {QStringLiteral("bpchar"), QStringLiteral("TEXT")},
+        {QStringLiteral("int2"), QStringLiteral("INTEGER")},
+        {QStringLiteral("int4"), QStringLiteral("INTEGER")},
+        {QStringLiteral("int8"), QStringLiteral("INTEGER")},
+        {QStringLiteral("float4"), QStringLiteral("REAL")},
+        {QStringLiteral("float8"), QStringLiteral("REAL")},
+        {QStringLiteral("bytea"), QStringLiteral("BLOB")}};
+    const QString fileType = kept.value(type);
+    return {name, fileType.isEmpty() ? QStringLiteral("TEXT") : fileType, fileType.isEmpty()};
+}
+
+// The office's columns of a server table that the file's table lacks, each added to the file's
+// table: not one the server computes, and not one of the program's own (a server whose update is
+// pending may have taken a later step's column before the file's version has it).
+Result<QList<OfficeColumn>>
+addOfficeColumns(const QSqlDatabase &db, const File &file, DbFile kind, const QString &table)
+{
+    const Schema::ProgramSchema &program =
+        Schema::ProgramSchema::of(kind, Schema::latestVersion(kind));
+    const auto ours = file.columns(table);
+    if (!ours)
+        return ours.error();
+    const auto theirs = Sql::select(db,
+                                    QStringLiteral("SELECT a.attname, t.typname FROM pg_attribute "
+                                                   "AS a JOIN pg_type AS t ON t.oid = a.atttypid "
+                                                   "WHERE a.attrelid = to_regclass(?) AND "
+                                                   "a.attnum > 0 AND NOT a.attisdropped AND "
+                                                   "a.attgenerated = '' ORDER BY a.attnum"),
+                                    {table});
+    if (!theirs)
+        return theirs.error();
+    QList<OfficeColumn> office;
+    for (const QVariantList &row : theirs.value().rows()) {
+        if (ours.value().contains(row[0].toString(), Qt::CaseInsensitive) ||
+            program.hasColumn(table, row[0].toString()))
+            continue;
+        office << officeColumn(row[0].toString(), row[1].toString());
+        if (const Status s = file.exec(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2 %3")
+                                           .arg(Sql::quotedIdentifier(table),
+                                                Sql::quotedIdentifier(office.last().name),
+                                                office.last().fileType));
+            !s)
+            return s.error();
+    }
+    return office;
+}
+
+// The rows of one server table into the same table of the file, in the file's columns and the
+// office's own columns of the server's table.
+std::optional<DbFiles::Failure>
+copyTableOut(const QSqlDatabase &db, const File &file, DbFile kind, const QString &table)
+{
+    const auto office = addOfficeColumns(db, file, kind, table);
+    if (!office)
+        return failureOf(office.error());
     const auto found = file.columns(table);
     if (!found)
         return fileFailure(found.error());
@@ -158,17 +237,25 @@ copyTableOut(const QSqlDatabase &db, const File &file, const QString &table)
     if (columns.isEmpty())
         return std::nullopt;
     QStringList quotedColumns;
-    for (const QString &c : columns)
+    QStringList read;
+    for (const QString &c : columns) {
         quotedColumns << Sql::quotedIdentifier(c);
+        const auto own = std::find_if(office.value().cbegin(),
+                                      office.value().cend(),
+                                      [&c](const OfficeColumn &o) { return o.name == c; });
+        read << (own == office.value().cend() ? c
+                 : own->asText                ? Sql::quotedIdentifier(c) + QStringLiteral("::text")
+                                              : Sql::quotedIdentifier(c));
+    }
     if (const Status s =
             file.exec(QStringLiteral("DELETE FROM main.%1").arg(Sql::quotedIdentifier(table)));
         !s)
         return fileFailure(s.error());
     WorkTick::tick();
-    QSqlQuery read(db);
-    read.setForwardOnly(true);
-    if (!read.exec(QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1Char(',')), table)))
-        return failureOf(read);
+    QSqlQuery reader(db);
+    reader.setForwardOnly(true);
+    if (!reader.exec(QStringLiteral("SELECT %1 FROM %2").arg(read.join(QLatin1Char(',')), table)))
+        return failureOf(reader);
     const QString insert =
         QStringLiteral("INSERT INTO main.%1 (%2) VALUES (%3)")
             .arg(Sql::quotedIdentifier(table),
@@ -178,10 +265,10 @@ copyTableOut(const QSqlDatabase &db, const File &file, const QString &table)
     if (!stmt)
         return fileFailure(stmt.error());
     qint64 rows = 0;
-    while (read.next()) {
+    while (reader.next()) {
         QVariantList values;
         for (int c = 0; c < columns.size(); ++c)
-            values << read.value(c);
+            values << reader.value(c);
         if (const Status s = stmt.value().run(values); !s)
             return fileFailure(s.error());
         if (++rows % 1000 == 0) {
@@ -190,8 +277,8 @@ copyTableOut(const QSqlDatabase &db, const File &file, const QString &table)
                 return stopped(db);
         }
     }
-    if (read.lastError().isValid())
-        return failureOf(read);
+    if (reader.lastError().isValid())
+        return failureOf(reader);
     return std::nullopt;
 }
 
@@ -293,7 +380,7 @@ std::optional<DbFiles::Failure> writeFile(const QSqlDatabase &db,
         if (mayLack.contains(table, Qt::CaseInsensitive) &&
             (!Sql::isTable(db, table) || Schema::inAnotherShape(db, table)))
             continue;
-        if (auto failure = copyTableOut(db, file, table))
+        if (auto failure = copyTableOut(db, file, kind, table))
             return failure;
     }
     if (auto failure = copyCountersOut(db, file, identities))
@@ -332,30 +419,81 @@ int otherSessions(const QSqlDatabase &db)
     return q.value(0).toInt();
 }
 
-std::optional<DbFiles::Failure>
-loadTable(const QSqlDatabase &db, const File &file, const QString &table)
+// The columns of one of the file's tables that its server table has, each with the server's
+// spelling of it (quoted); a column of the office's that the server's table lacks is told with the
+// number of its values, where it has any.
+struct Loaded
+{
+    QStringList file;
+    QStringList server;
+};
+
+Result<Loaded> loadedColumns(const QSqlDatabase &db,
+                             const File &file,
+                             const QString &table,
+                             ServerBackup::Told &told)
 {
     const auto found = file.columns(table);
     if (!found)
-        return fileFailure(found.error());
-    const QStringList &columns = found.value();
-    if (columns.isEmpty())
+        return found.error();
+    const auto server = Sql::firstColumn(db,
+                                         QStringLiteral("SELECT attname FROM pg_attribute WHERE "
+                                                        "attrelid = to_regclass(?) AND attnum > 0 "
+                                                        "AND NOT attisdropped AND attgenerated = "
+                                                        "''"),
+                                         {table});
+    if (!server)
+        return server.error();
+    Loaded loaded;
+    for (const QString &column : found.value()) {
+        const auto same = std::find_if(
+            server.value().cbegin(), server.value().cend(), [&column](const QString &name) {
+                return name.compare(column, Qt::CaseInsensitive) == 0;
+            });
+        if (same != server.value().cend()) {
+            loaded.file << Sql::quotedIdentifier(column);
+            loaded.server << Sql::quotedIdentifier(*same);
+            continue;
+        }
+        const auto values =
+            Sql::firstValue(file.handle(),
+                            QStringLiteral("SELECT count(%1) FROM main.%2")
+                                .arg(Sql::quotedIdentifier(column), Sql::quotedIdentifier(table)));
+        if (!values)
+            return values.error();
+        const qint64 count = values.value().toLongLong();
+        if (count > 0)
+            told.notLoaded << QStringLiteral("the column %1 of %2 (%3)")
+                                  .arg(column,
+                                       table,
+                                       count == 1 ? QStringLiteral("1 value")
+                                                  : QStringLiteral("%1 values").arg(count));
+    }
+    return loaded;
+}
+
+// The rows of one of the file's tables into `target` on the server (the table itself, or where
+// its rows are merged, their stage), in the columns loaded.
+std::optional<DbFiles::Failure> loadRows(const QSqlDatabase &db,
+                                         const File &file,
+                                         const QString &table,
+                                         const QString &target,
+                                         const Loaded &columns)
+{
+    if (columns.file.isEmpty())
         return std::nullopt;
     WorkTick::tick();
     QSqlQuery insert(db);
     if (!insert.prepare(
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(table,
-                     columns.join(QLatin1Char(',')),
-                     QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')))))
+                .arg(target,
+                     columns.server.join(QLatin1Char(',')),
+                     QStringList(columns.file.size(), QStringLiteral("?")).join(QLatin1Char(',')))))
         return failureOf(insert);
-    QStringList quotedColumns;
-    for (const QString &c : columns)
-        quotedColumns << Sql::quotedIdentifier(c);
     auto read = Sql::Statement::prepare(
         file.handle(),
         QStringLiteral("SELECT %1 FROM main.%2")
-            .arg(quotedColumns.join(QLatin1Char(',')), Sql::quotedIdentifier(table)));
+            .arg(columns.file.join(QLatin1Char(',')), Sql::quotedIdentifier(table)));
     if (!read)
         return fileFailure(read.error());
     qint64 rows = 0;
@@ -365,7 +503,7 @@ loadTable(const QSqlDatabase &db, const File &file, const QString &table)
             return fileFailure(row.error());
         if (!row.value())
             return std::nullopt;
-        for (int c = 0; c < columns.size(); ++c)
+        for (int c = 0; c < columns.file.size(); ++c)
             insert.bindValue(c, read.value().value(c));
         if (!insert.exec())
             return failureOf(insert);
@@ -403,15 +541,150 @@ loadCounters(const QSqlDatabase &db, const File &file, const Identities &identit
     return std::nullopt;
 }
 
-std::optional<DbFiles::Failure>
-loadInTransaction(const QSqlDatabase &db, const File &main, const File &indicator)
+// The program's own tables made where they are needed rather than by a step (the handheld
+// import's scratch table, the records of what the update kept or mended in a SQLite file): no
+// office's, and never loaded into the server.
+bool madeWhereNeeded(const QString &table)
+{
+    static const QStringList tables{QStringLiteral("tblWotemp"),
+                                    QStringLiteral("tblSchemaObjectKept"),
+                                    QStringLiteral("tblSchemaObjectMended")};
+    return tables.contains(table, Qt::CaseInsensitive);
+}
+
+// The file's tables that the program's schema at the file's version has, in their order; each
+// other table of the office's is told, with its rows, as one the load leaves in the file.
+Result<QStringList> programTables(const File &file, DbFile kind, ServerBackup::Told &told)
+{
+    const auto tables = file.tables();
+    if (!tables)
+        return tables.error();
+    const auto version = file.version();
+    if (!version)
+        return version.error();
+    const Schema::ProgramSchema &program = Schema::ProgramSchema::of(kind, version.value());
+    QStringList programs;
+    for (const QString &table : tables.value()) {
+        if (program.hasTable(table)) {
+            programs << table;
+            continue;
+        }
+        if (madeWhereNeeded(table))
+            continue;
+        const auto rows = Sql::firstValue(
+            file.handle(),
+            QStringLiteral("SELECT count(*) FROM main.%1").arg(Sql::quotedIdentifier(table)));
+        if (!rows)
+            return rows.error();
+        const qint64 count = rows.value().toLongLong();
+        told.notLoaded << QStringLiteral("the table %1 (%2)")
+                              .arg(table,
+                                   count == 1 ? QStringLiteral("1 row")
+                                              : QStringLiteral("%1 rows").arg(count));
+    }
+    return programs;
+}
+
+// The indexes, triggers and views of the file that the server database has none of by their
+// names (the office's own, of a SQLite file), told as what the load leaves in the file.
+Status objectsLeft(const QSqlDatabase &db, const File &file, ServerBackup::Told &told)
+{
+    const auto objects = Sql::textRows(file.handle(),
+                                       QStringLiteral("SELECT type, name FROM main.sqlite_master "
+                                                      "WHERE type IN ('index', 'trigger', "
+                                                      "'view') AND sql IS NOT NULL ORDER BY "
+                                                      "rowid"));
+    if (!objects)
+        return objects.error();
+    for (const QStringList &object : objects.value()) {
+        const auto there = Sql::selectValue(
+            db,
+            QStringLiteral("SELECT (SELECT count(*) FROM pg_class WHERE relkind IN ('i', 'v', 'm') "
+                           "AND relnamespace = current_schema()::regnamespace AND lower(relname) "
+                           "= lower(?)) + (SELECT count(*) FROM pg_trigger WHERE NOT tgisinternal "
+                           "AND lower(tgname) = lower(?))"),
+            {object[1], object[1]});
+        if (!there)
+            return there.error();
+        if (there.value().toInt() == 0)
+            told.notLoaded << QStringLiteral("the %1 %2").arg(object[0], object[1]);
+    }
+    return success();
+}
+
+// Empties the tables not merged (ServerRestoreKeys), readies the stage of each merged one with
+// the files' rows and merges them, loads the rest and moves the counters on.
+std::optional<DbFiles::Failure> loadTables(const QSqlDatabase &db,
+                                           const QList<QPair<const File *, QStringList>> &files,
+                                           const ServerRestoreKeys::Plan &plan,
+                                           ServerBackup::Told &told)
+{
+    QStringList all;
+    for (const auto &[f, tables] : files)
+        all << tables;
+    if (const QStringList emptied = plan.emptied(all); !emptied.isEmpty()) {
+        if (auto failure =
+                command(db, QStringLiteral("TRUNCATE %1").arg(emptied.join(QLatin1Char(',')))))
+            return failure;
+    }
+    QList<ServerRestoreKeys::Staged> staged;
+    QHash<QString, Loaded> columnsOf;
+    for (const auto &[f, tables] : files) {
+        for (const QString &table : tables) {
+            const auto columns = loadedColumns(db, *f, table, told);
+            if (!columns)
+                return failureOf(columns.error());
+            columnsOf.insert(table, columns.value());
+            if (!plan.isMerged(table))
+                continue;
+            const auto stage = ServerRestoreKeys::stage(db, table, columns.value().server);
+            if (!stage)
+                return failureOf(stage.error());
+            staged << stage.value();
+            if (auto failure = loadRows(db, *f, table, stage.value().stage, columns.value()))
+                return failure;
+        }
+    }
+    const auto kept = plan.prune(db, staged);
+    if (!kept)
+        return failureOf(kept.error());
+    told.keptRows << kept.value();
+    const auto identities = identityColumns(db);
+    if (!identities)
+        return failureOf(identities.error());
+    for (const auto &[f, tables] : files) {
+        for (const QString &table : tables) {
+            const auto stage = std::find_if(
+                staged.cbegin(), staged.cend(), [&table](const ServerRestoreKeys::Staged &s) {
+                    return s.table == table;
+                });
+            if (stage != staged.cend()) {
+                if (const Status s = ServerRestoreKeys::merge(db, *stage); !s)
+                    return failureOf(s.error());
+            } else if (auto failure = loadRows(db, *f, table, table, columnsOf.value(table))) {
+                return failure;
+            }
+        }
+        if (auto failure = loadCounters(db, *f, identities.value()))
+            return failure;
+    }
+    return std::nullopt;
+}
+
+std::optional<DbFiles::Failure> loadInTransaction(const QSqlDatabase &db,
+                                                  const File &main,
+                                                  const File &indicator,
+                                                  ServerBackup::Told &told)
 {
     QList<QPair<const File *, QStringList>> files;
     QStringList all;
-    for (const File *f : {&main, &indicator}) {
-        const auto tables = f->tables();
+    for (const auto &[f, kind] :
+         {std::pair{&main, DbFile::Main}, std::pair{&indicator, DbFile::Indicator}}) {
+        const auto tables = programTables(*f, kind, told);
         if (!tables)
             return fileFailure(tables.error());
+        if (const Status s = objectsLeft(db, *f, told); !s)
+            return failureOf(s.error());
         files.append({f, tables.value()});
         all << tables.value();
     }
@@ -422,19 +695,22 @@ loadInTransaction(const QSqlDatabase &db, const File &main, const File &indicato
         return kInUse;
     if (otherSessions(db) != 0)
         return kInUse;
-    if (auto failure = command(db, QStringLiteral("TRUNCATE %1").arg(all.join(QLatin1Char(',')))))
+    QStringList lowered;
+    for (const QString &table : std::as_const(all))
+        lowered << table.toLower();
+    const auto version = main.version();
+    if (!version)
+        return fileFailure(version.error());
+    const auto plan = ServerRestoreKeys::Plan::before(
+        db, lowered, Schema::ProgramSchema::of(DbFile::Main, version.value()));
+    if (!plan)
+        return failureOf(plan.error());
+    if (auto failure = loadTables(db, files, plan.value(), told))
         return failure;
-    const auto identities = identityColumns(db);
-    if (!identities)
-        return failureOf(identities.error());
-    for (const auto &[f, tables] : std::as_const(files)) {
-        for (const QString &table : tables) {
-            if (auto failure = loadTable(db, *f, table))
-                return failure;
-        }
-        if (auto failure = loadCounters(db, *f, identities.value()))
-            return failure;
-    }
+    const auto keys = plan.value().after(db);
+    if (!keys)
+        return failureOf(keys.error());
+    told.keys << keys.value();
     return std::nullopt;
 }
 
@@ -499,8 +775,10 @@ writeFiles(const DatabaseSettings &server, const QString &mainFile, const QStrin
     return failure;
 }
 
-std::optional<DbFiles::Failure> loadFiles(const QString &mainFile, const QString &indicatorFile)
+std::optional<DbFiles::Failure>
+loadFiles(const QString &mainFile, const QString &indicatorFile, Told *told)
 {
+    Told untold;
     File main;
     File indicator;
     if (const Status s = main.open(mainFile); !s)
@@ -516,7 +794,7 @@ std::optional<DbFiles::Failure> loadFiles(const QString &mainFile, const QString
         return failure;
     failure = command(db, QStringLiteral("SET LOCAL statement_timeout = 0"));
     if (!failure)
-        failure = loadInTransaction(db, main, indicator);
+        failure = loadInTransaction(db, main, indicator, told ? *told : untold);
     if (!failure)
         failure = command(db, QStringLiteral("COMMIT"));
     if (failure)

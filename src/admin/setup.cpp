@@ -225,7 +225,7 @@ Result<AdminPassword> setUpAdministratorPassword(const std::function<std::option
     return AdminPassword::Set;
 }
 
-QString moveSqliteInstallation(QString *kept)
+QString moveSqliteInstallation(QString *told)
 {
     if (currentEngine() != Engine::PostgreSQL)
         return QStringLiteral(
@@ -242,8 +242,11 @@ QString moveSqliteInstallation(QString *kept)
     gcnIndicator.close();
     switch (r.outcome) {
     case Maintenance::Outcome::Done:
-        if (kept)
-            *kept = r.keptCopy;
+        if (told)
+            *told = QStringLiteral("The SQLite database was moved into the server database; the "
+                                   "server's data as it was is kept in %1\n\n%2")
+                        .arg(r.keptCopy, Maintenance::officePartMessage(r))
+                        .trimmed();
         return {};
     case Maintenance::Outcome::InvalidPath:
         return QStringLiteral("There is no SQLite database to move: \"%1\" and \"%2\" are needed.")

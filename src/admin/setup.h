@@ -53,9 +53,11 @@ setUpAdministratorPassword(const std::function<std::optional<QString>()> &ask,
 // SQLite database (Data/Harvenlode.db and its indicator file, from the time the installation
 // ran on SQLite) into the server database, replacing every row there; the server's data as it
 // was is kept as a backup file. The SQLite files are left as they are. Returns an empty text on
-// success (`kept` names the backup file), else what went wrong (nothing changed then).
+// success (`told` says where the server's data as it was is kept, and what of the office's own
+// the server database did not take, as a restore tells it), else what went wrong (nothing
+// changed then).
 inline constexpr const char *kMoveSqliteDataOption = "--move-sqlite-data";
-QString moveSqliteInstallation(QString *kept);
+QString moveSqliteInstallation(QString *told);
 
 // harvenlode-setup --restore-backup FILE: restores a backup file into a SQLite installation
 // without the program's main window, as Restore a BackUp does (the file checked first, nothing

@@ -138,14 +138,11 @@ int main(int argc, char **argv)
         error = setUpInstallation(QStringLiteral(HARVENLODE_VERSION), &setAside);
     for (const QString &told : setAside)
         std::printf("%s\n\n", qPrintable(told));
-    QString kept;
+    QString moved;
     if (error.isEmpty() && move)
-        error = moveSqliteInstallation(&kept);
-    if (!kept.isEmpty())
-        std::printf(
-            "The SQLite database was moved into the server database; the server's data as it "
-            "was is kept in %s\n",
-            qPrintable(kept));
+        error = moveSqliteInstallation(&moved);
+    if (!moved.isEmpty())
+        std::printf("%s\n", qPrintable(moved));
     if (error.isEmpty())
         error = installChangeScript();
     if (error.isEmpty())

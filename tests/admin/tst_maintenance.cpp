@@ -369,45 +369,45 @@ TEST_F(MaintenanceTest, ADatabaseInUseIsNotCompactedOrRestored)
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
-TEST_F(MaintenanceTest, ARestoreTakesOnlyRowsFromTheBackupNeverItsSchemaObjects)
+// A backup's own triggers, views and indexes come back with it (tst_admin_restore), but nothing of
+// the backup runs while the restore reads it: triggers that would fire on the rows the restore
+// copies in (one rewriting the administrator's password, one refusing every option) are made only
+// once the rows are in. On a server no object of a SQLite file reaches the database: each is told
+// as staying in the backup.
+TEST_F(MaintenanceTest, ARestoreRunsNothingOfTheBackupWhileItReadsIt)
 {
     addSupplier(1, "Kept");
-    const QString backup = backupFolder() + "/hostile";
+    SetOption(OptionKey::CompanyName, "Before", false);
+    const QString backup = backupFolder() + "/triggered";
     ASSERT_EQ(backupDatabase(backup).outcome, Outcome::Done);
-    const int indexesBefore = objectsOfKind(gcnMain.db(), "'index'");
-    // The program's own triggers (the server's keep its AutoNumber counters); SQLite's have none.
-    const int triggersBefore = objectsOfKind(gcnMain.db(), "'trigger','view'");
-    if (!testsOnServer()) {
-        EXPECT_EQ(triggersBefore, 0);
-    }
-    editBackup(
-        backup,
-        // rewrites the administrator's password on the next supplier save
-        "CREATE TRIGGER tr_pw AFTER UPDATE ON tblSupplier BEGIN "
-        "UPDATE tblUser SET Password = 'chosen' WHERE UserName = 'admin'; END;"
-        "CREATE VIEW vwSpy AS SELECT * FROM tblUser;"
-        "CREATE INDEX idx_extra ON tblSupplier (Tax);"
-        "CREATE TABLE tblIntruder (x);"
-        "ALTER TABLE tblSupplier ADD COLUMN Extra TEXT;",
-        // keeps log-in from being switched on
-        "CREATE TRIGGER tr_nologin BEFORE UPDATE ON tblSysOption BEGIN SELECT RAISE(IGNORE); END;");
+    const int objectsBefore = objectsOfKind(gcnMain.db(), "'trigger','view'");
+    editBackup(backup,
+               "CREATE TRIGGER tr_pw AFTER INSERT ON tblSupplier BEGIN "
+               "UPDATE tblUser SET Password = 'chosen' WHERE UserName = 'admin'; END;"
+               "CREATE VIEW vwSpy AS SELECT * FROM tblUser;",
+               "CREATE TRIGGER tr_nooption BEFORE INSERT ON tblSysOption BEGIN "
+               "SELECT RAISE(ABORT, 'no options'); END;");
     addSupplier(2, "Later");
+    SetOption(OptionKey::CompanyName, "After", false);
     const Report r = restoreDatabase(backup);
     ASSERT_EQ(r.outcome, Outcome::Done) << r.failure.description.toStdString();
 
     EXPECT_EQ(suppliers(), 1);
-    for (const QSqlDatabase &db : {gcnMain.db(), gcnIndicator.db()})
-        EXPECT_EQ(objectsOfKind(db, "'trigger','view'"), triggersBefore);
-    EXPECT_EQ(objectsOfKind(gcnMain.db(), "'index'"), indexesBefore);
-    EXPECT_FALSE(Sql::isTable(gcnMain.db(), "tblIntruder"));
-    EXPECT_FALSE(Sql::isColumn(gcnMain.db(), "tblSupplier", "Extra"));
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblSupplier SET Name = 'Saved'").ok());
+    EXPECT_EQ(GetOption(OptionKey::CompanyName, false), "Before");
     EXPECT_TRUE(
         Sql::selectValue(gcnMain.db(), "SELECT Password FROM tblUser WHERE UserName = 'admin'")
             .value()
             .isNull());
-    SetOption(OptionKey::SecurityOnOff, "1", false);
-    EXPECT_EQ(GetOption(OptionKey::SecurityOnOff, false), "1");
+    if (testsOnServer()) {
+        EXPECT_EQ(objectsOfKind(gcnMain.db(), "'trigger','view'"), objectsBefore);
+        const QString told = restoredMessage(r);
+        for (const char *object :
+             {"the trigger tr_pw", "the view vwSpy", "the trigger tr_nooption"})
+            EXPECT_TRUE(told.contains(QLatin1String(object))) << told.toStdString();
+    } else {
+        EXPECT_EQ(objectsOfKind(gcnMain.db(), "'trigger','view'"), objectsBefore + 2);
+        EXPECT_EQ(objectsOfKind(gcnIndicator.db(), "'trigger','view'"), 1);
+    }
     EXPECT_TRUE(scratchFiles().isEmpty()) << scratchFiles().join(",").toStdString();
 }
 

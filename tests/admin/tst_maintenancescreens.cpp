@@ -506,9 +506,8 @@ TEST_F(MaintenanceScreenTest, LaunchItHandsTheFileToTheDesktop)
 // A data root whose update cannot run: the previous release's schema, lines posted twice and a
 // table under the name of the index that the step moving them makes. Make a BackUp copies the
 // database as it is (no step runs again to reopen it, on the server none is needed to read it), and
-// restoring that backup puts it back and then runs the update as a start does. The restored SQLite
-// files hold only the program's tables, so there the update finishes and tells the copies; the
-// server keeps the table in the way, so there it fails again and says which database.
+// restoring that backup puts it back, the office's table in the way included, and then runs the
+// update as a start does: it fails again as it did before, and says which database.
 TEST_F(MaintenanceScreenTest, ADatabaseWhoseUpdateCannotRunIsBackedUpAndRestored)
 {
     ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(13));
@@ -534,23 +533,16 @@ TEST_F(MaintenanceScreenTest, ADatabaseWhoseUpdateCannotRunIsBackedUpAndRestored
     addSupplier(1);
     prompts().clear();
     const QStringList texts = restoreAnsweringYes(file);
-    EXPECT_EQ(gblnDBUpdateFailed, Sql::isServer(gcnMain.db()))
-        << "the update after the restore is offered again where it failed";
+    EXPECT_TRUE(gblnDBUpdateFailed) << "the update after the restore is offered again";
     ASSERT_EQ(texts.size(), 3);
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join("|").toStdString();
     EXPECT_EQ(suppliers(), 0);
-    if (testsOnServer()) {
-        EXPECT_TRUE(texts[2].startsWith("Failed to update the database.\nStep: schema of the "
-                                        "server database "))
-            << texts[2].toStdString();
-        EXPECT_EQ(schemaVersion(), 13);
-        EXPECT_EQ(historyRows(), 6);
-    } else {
-        EXPECT_TRUE(texts[2].contains("Work order 17: line 12 (posted 3 times)"))
-            << texts[2].toStdString();
-        EXPECT_EQ(schemaVersion(), Schema::latestVersion(DbFile::Main));
-        EXPECT_EQ(historyRows(), 3);
-    }
+    const QString failed = testsOnServer() ? QStringLiteral("the server database ")
+                                           : DataRoot::mainDbPath() + QLatin1Char('\n');
+    EXPECT_TRUE(texts[2].startsWith("Failed to update the database.\nStep: schema of " + failed))
+        << texts[2].toStdString();
+    EXPECT_EQ(schemaVersion(), 13);
+    EXPECT_EQ(historyRows(), 6);
 }
 
 // A backup of the previous release whose history holds lines posted twice restores into a

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,15 @@ T readFile(const QString &path,
     return std::move(rows).value();
 }
 
+// The sqlite3 shell's sha3 as the office's tool has it.
+void shellSha3(sqlite3_context *context, int, sqlite3_value **values)
+{
+    const QByteArray text(reinterpret_cast<const char *>(sqlite3_value_text(values[0])),
+                          sqlite3_value_bytes(values[0]));
+    const QByteArray hash = QCryptographicHash::hash(text, QCryptographicHash::Sha3_256).toHex();
+    sqlite3_result_text(context, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 QStringList fileColumn(const QString &path, const QString &sql)
@@ -49,4 +59,21 @@ void damagePage(const QString &path, int page)
     const int pageSize = (uchar(header[16]) << 8) | uchar(header[17]);
     ASSERT_TRUE(f.seek(qint64(page - 1) * pageSize));
     ASSERT_EQ(f.write(QByteArray(16, '\xFF')), 16);
+}
+
+void runWithShellSha3(const QString &path, const QString &sql)
+{
+    Sql::File file;
+    ASSERT_TRUE(file.open(path, SQLITE_OPEN_READWRITE).ok()) << path.toStdString();
+    ASSERT_EQ(sqlite3_create_function(file.handle(),
+                                      "sha3",
+                                      1,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                      nullptr,
+                                      shellSha3,
+                                      nullptr,
+                                      nullptr),
+              SQLITE_OK);
+    const Status ran = Sql::runScript(file.handle(), sql);
+    ASSERT_TRUE(ran.ok()) << ran.error().description.toStdString() << " in " << sql.toStdString();
 }

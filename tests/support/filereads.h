@@ -12,3 +12,8 @@ QStringList fileColumn(const QString &path, const QString &sql);
 QVariant fileValue(const QString &path, const QString &sql);
 // Overwrites the header of a page of the file (numbered from 1), as a failing disk would.
 void damagePage(const QString &path, int page);
+
+// Runs `sql` on the file through a connection of its own that has the sqlite3 shell's sha3, a
+// function the program's SQLite lacks, as an office's own tool writes the file (an index on it,
+// say). A failure fails the running test.
+void runWithShellSha3(const QString &path, const QString &sql);

@@ -4,6 +4,7 @@
 #include "core/schema/sqltokens.h"
 
 #include <QMutex>
+#include <algorithm>
 #include <map>
 #include <sqlite3.h>
 
@@ -112,6 +113,20 @@ bool ProgramSchema::hasKey(const QString &table,
 bool ProgramSchema::hasConstraint(const QString &table, const QString &constraint) const
 {
     return m_constraints.value(table.toLower()).contains(constraintWords(constraint));
+}
+
+bool ProgramSchema::hasOfficePart(const QString &table,
+                                  const QString &create,
+                                  const QStringList &columns) const
+{
+    const QStringList own = m_columns.value(table.toLower());
+    const QStringList constraints = m_constraints.value(table.toLower());
+    const auto office = [](const QStringList &found, const QStringList &programs) {
+        return std::any_of(found.cbegin(), found.cend(), [&programs](const QString &one) {
+            return !programs.contains(one);
+        });
+    };
+    return office(lowered(columns), own) || office(tableConstraints(create), constraints);
 }
 
 } // namespace Schema

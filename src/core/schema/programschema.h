@@ -37,6 +37,10 @@ public:
     // Whether the program's text of `table` holds the table constraint, compared word by word
     // (letter case, blanks and comments aside).
     bool hasConstraint(const QString &table, const QString &constraint) const;
+    // Whether a file's table of the program, as its text `create` and its `columns` give it,
+    // holds something of the office's: a column or a table constraint the steps do not make.
+    bool
+    hasOfficePart(const QString &table, const QString &create, const QStringList &columns) const;
 
 private:
     QHash<QString, QStringList> m_columns;     // by table, in lower case

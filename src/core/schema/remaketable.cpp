@@ -584,27 +584,6 @@ bool isRefusal(const SqlError &e)
     return primary == SQLITE_ERROR || primary == SQLITE_CONSTRAINT;
 }
 
-// Runs `sql` under a savepoint of its own: what SQLite refuses leaves nothing behind, and its
-// refusal is the answer (a failure to read or write the file is the error).
-Result<std::optional<SqlError>> runOrRefused(sqlite3 *handle, const QString &sql)
-{
-    if (const Status s = Sql::runScript(handle, QStringLiteral("SAVEPOINT remade_part")); !s)
-        return s.error();
-    const Status ran = Sql::runScript(handle, sql);
-    if (ran) {
-        if (const Status s = Sql::runScript(handle, QStringLiteral("RELEASE remade_part")); !s)
-            return s.error();
-        return std::optional<SqlError>();
-    }
-    if (!isRefusal(ran.error()))
-        return ran.error();
-    if (const Status s =
-            Sql::runScript(handle, QStringLiteral("ROLLBACK TO remade_part; RELEASE remade_part"));
-        !s)
-        return s.error();
-    return std::optional<SqlError>(ran.error());
-}
-
 // Makes the object again from its text: one SQLite refuses leaves nothing behind and is kept
 // instead.
 Status makeAgain(sqlite3 *handle,
@@ -612,13 +591,7 @@ Status makeAgain(sqlite3 *handle,
                  const QString &table,
                  QList<ObjectKept> &kept)
 {
-    const auto refused = runOrRefused(handle, object.sql);
-    if (!refused)
-        return refused.error();
-    if (!refused.value())
-        return success();
-    return keepObject(
-        handle, {object.type, object.name, table, refused.value()->description}, object.sql, kept);
+    return makeOrKeep(handle, {object.type, object.name, table, {}}, object.sql, kept);
 }
 
 // The counter of numbers handed out: what it was, or the largest key where that is larger; a
@@ -1006,6 +979,53 @@ keepObject(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<
         return s;
     kept << object;
     return success();
+}
+
+Result<std::optional<SqlError>> runOrRefused(sqlite3 *handle, const QString &sql)
+{
+    if (const Status s = Sql::runScript(handle, QStringLiteral("SAVEPOINT remade_part")); !s)
+        return s.error();
+    const Status ran = Sql::runScript(handle, sql);
+    if (ran) {
+        if (const Status s = Sql::runScript(handle, QStringLiteral("RELEASE remade_part")); !s)
+            return s.error();
+        return std::optional<SqlError>();
+    }
+    if (!isRefusal(ran.error()))
+        return ran.error();
+    if (const Status s =
+            Sql::runScript(handle, QStringLiteral("ROLLBACK TO remade_part; RELEASE remade_part"));
+        !s)
+        return s.error();
+    return std::optional<SqlError>(ran.error());
+}
+
+Status
+makeOrKeep(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<ObjectKept> &kept)
+{
+    const auto refused = runOrRefused(handle, sql);
+    if (!refused)
+        return refused.error();
+    if (!refused.value())
+        return success();
+    ObjectKept refusal = object;
+    refusal.reason = refused.value()->description;
+    return keepObject(handle, refusal, sql, kept);
+}
+
+std::optional<Remake> remakeAs(const QString &table, const QString &create, const QString &working)
+{
+    const QList<SqlTokens::Statement> statements = SqlTokens::statements(create);
+    if (statements.size() != 1)
+        return std::nullopt;
+    std::optional<Remake> remake = workingTableAt(create, statements.first());
+    if (!remake)
+        return std::nullopt;
+    remake->table = table;
+    remake->working = working;
+    remake->copy =
+        QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoted(working), quoted(table));
+    return remake;
 }
 
 Status renameTable(sqlite3 *handle, const QString &from, const QString &to)

@@ -3,6 +3,8 @@
 #include "core/schema/programschema.h"
 #include "core/schema/schema.h"
 
+#include <optional>
+
 // How a schema step of a SQLite file makes a table anew (SQLite's ALTER TABLE cannot add a key
 // to a table, or change a column's definition), keeping what stands on it. A step writes the
 // table anew as SQLite's documentation does, in four statements one after the other:
@@ -67,6 +69,22 @@ Status remakeTable(sqlite3 *handle,
 // tblSchemaObjectKept of the file of `handle` (made there when missing), and adds it to `kept`.
 Status
 keepObject(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<ObjectKept> &kept);
+
+// Runs `sql` in the file of `handle` under a savepoint of its own: what SQLite refuses (the text
+// itself: a name it cannot resolve, a function it lacks, a constraint the rows break) leaves
+// nothing behind, and its refusal is the answer; a failure to read or write the file is the error.
+Result<std::optional<SqlError>> runOrRefused(sqlite3 *handle, const QString &sql);
+
+// Makes an index, trigger, view or table of the office's from its text in the file of `handle`
+// (`object` names it): one SQLite refuses there leaves nothing behind and is kept instead
+// (keepObject, with SQLite's reason), as a table made anew keeps what it cannot have again.
+Status
+makeOrKeep(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<ObjectKept> &kept);
+
+// The run that makes `table` anew, under the name `working` for the moment, as the CREATE TABLE
+// text `create` defines it (the program's own text of it, say), every row copied as it is; none
+// when `create` is no such text. remakeTable then carries what the office has on the table.
+std::optional<Remake> remakeAs(const QString &table, const QString &create, const QString &working);
 
 // Renames a table of the SQLite file of `handle` as SQLite does, the views and triggers that name
 // it following it; where SQLite refuses because a view or trigger elsewhere in the file was

@@ -492,6 +492,22 @@ serverOfficeKeys(const QSqlDatabase &db, const QStringList &tables, const Progra
         db, Sql::inList(db, QStringLiteral("lower(c.confrelid::regclass::text)"), tables), program);
 }
 
+Result<QList<ServerKey>> serverOfficeKeysAround(const QSqlDatabase &db,
+                                                const QStringList &tables,
+                                                const ProgramSchema &program)
+{
+    if (tables.isEmpty())
+        return QList<ServerKey>();
+    const Sql::ListPart naming =
+        Sql::inList(db, QStringLiteral("lower(c.confrelid::regclass::text)"), tables);
+    const Sql::ListPart holding =
+        Sql::inList(db, QStringLiteral("lower(c.conrelid::regclass::text)"), tables);
+    return serverKeys(db,
+                      Sql::ListPart{QStringLiteral("(%1 OR %2)").arg(naming.sql, holding.sql),
+                                    naming.binds + holding.binds},
+                      program);
+}
+
 Result<std::optional<QString>>
 serverOfficeKey(const QSqlDatabase &db, const QString &constraint, const ProgramSchema &program)
 {

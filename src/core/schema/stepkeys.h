@@ -71,6 +71,11 @@ struct ServerKey
 };
 Result<QList<ServerKey>>
 serverOfficeKeys(const QSqlDatabase &db, const QStringList &tables, const ProgramSchema &program);
+// The office's keys that name one of `tables` or that one of them holds (on a column of the
+// office's): those a restore that empties and loads the tables meets.
+Result<QList<ServerKey>> serverOfficeKeysAround(const QSqlDatabase &db,
+                                                const QStringList &tables,
+                                                const ProgramSchema &program);
 // The key of the office's whose constraint the server names `constraint`, as the office is told of
 // it; none when it is the program's (or not there).
 Result<std::optional<QString>>
