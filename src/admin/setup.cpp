@@ -57,7 +57,9 @@ Status createServerDatabase(const DatabaseSettings &settings, QStringList &told)
         return s;
     Sql::schemaChanged();
     if (!kept.isEmpty())
-        told << Schema::keptAsideMessage(kept);
+        told << Schema::keptAsideMessage(kept) +
+                    QStringLiteral("\n\nHarvenlode tells the office of this too, once, at its "
+                                   "next start.");
     const auto after = serverRowsAside(settings);
     if (!after)
         told << QStringLiteral("Set-up could not read the rows the schema steps set aside (%1).")

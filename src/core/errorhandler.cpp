@@ -8,6 +8,7 @@
 #include "core/prompter.h"
 #include "core/result.h"
 #include "core/schema/objectsnamingmain.h"
+#include "core/schema/officerefusals.h"
 #include "core/tableschanged.h"
 
 #include <QCoreApplication>
@@ -53,11 +54,13 @@ QString oneLine(QString text)
 }
 // A failure that comes from the office's circumstances, not from a fault of the program: a live
 // file found damaged, an object of the office's own that SQLite cannot read beside the other file
-// (ObjectsNamingMain), or another workstation's change of the tables under a save, or its work at
-// the same moment on the same rows (HeldElsewhere). Its text says what to do, so it is told in a
-// plain message, never as an error report. A damaged file and such an object are also kept in the
-// error log, once in each action they refuse, for whoever looks into it later, and so is a key's
-// refusal: on SQLite it is a fault of the program after all, told in plain words that say so.
+// (ObjectsNamingMain) or that refuses the program's change (OfficeRefusals: a function SQLite
+// lacks, a key SQLite cannot check), or another workstation's change of the tables under a save, or
+// its work at the same moment on the same rows (HeldElsewhere). Its text says what to do, so it is
+// told in a plain message, never as an error report. A damaged file and such an object are also
+// kept in the error log, once in each action they refuse, for whoever looks into it later, and so
+// is a key's refusal: on SQLite it is a fault of the program after all, told in plain words that
+// say so.
 struct PlainMessage
 {
     QString text;
@@ -76,6 +79,8 @@ std::optional<PlainMessage> plainMessageFor(const ErrorReport &report)
                                                : Prompter::Icon::Information};
     if (report.number == ObjectsNamingMain::kNumber)
         return PlainMessage{report.description, true, Prompter::Icon::Warning};
+    if (const auto words = OfficeRefusals::wordsFor(report.description))
+        return PlainMessage{*words, true, Prompter::Icon::Warning};
     if (report.number != SQLITE_CORRUPT)
         return std::nullopt;
     const auto damaged = DbFiles::liveFileFoundDamaged();

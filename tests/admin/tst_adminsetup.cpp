@@ -375,46 +375,57 @@ TEST_F(AdminSetupTest, EveryStatementOfTheServerSetUpRunsTwice)
 }
 
 // A server that an earlier release left before the steps that move open work without its parent
-// aside, with a line of a work order another workstation deleted and a table of the office's own
-// under the name of one of those steps' tables: set-up's run of the steps sets both aside and
-// says what and where for the terminal, once; the rows stay untold, and the program's next start
-// tells the office of them once.
+// aside, with a line of a work order another workstation deleted, a table of the office's own
+// under the name of one of those steps' tables, and a table of notes of the office's whose key
+// names that line: set-up's run of the steps sets the line and the table aside and tells of the
+// key, and says what and where for the terminal, once; the program's next start tells the office
+// of each of them once too.
 TEST_F(AdminSetupTest, SetUpSaysWhatItsRunOfTheStepsSetAside)
 {
     if (!testsOnServer())
         GTEST_SKIP() << "set-up runs the schema steps on the server only; SQLite's files are "
                         "brought up to date by the program";
     ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(16));
-    ASSERT_TRUE(Sql::execute(gcnMain.db(), "CREATE TABLE tblWoServiceUsedAside (Note text)").ok());
-    ASSERT_TRUE(Sql::execute(gcnMain.db(),
-                             "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, Name) "
-                             "VALUES (70, 7, 'Deleted meanwhile')")
-                    .ok());
+    for (const char *sql :
+         {"CREATE TABLE tblWoServiceUsedAside (Note text)",
+          "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, Name) VALUES (70, 7, "
+          "'Deleted meanwhile')",
+          "CREATE TABLE tblOfficeLineNote (LineID bigint REFERENCES tblWoServiceUsed "
+          "(NServiceUsedID) ON DELETE CASCADE, Said text)",
+          "INSERT INTO tblOfficeLineNote VALUES (70, 'see the belt')"})
+        ASSERT_TRUE(Sql::execute(gcnMain.db(), sql).ok()) << sql;
     gcnMain.close();
     gcnIndicator.close();
+    const QString setAside =
+        QStringLiteral("tblWoServiceUsedAside, kept as tblWoServiceUsedAside_SetAside");
+    const QString key = QStringLiteral("tblofficelinenote (lineid) names tblWoServiceUsed "
+                                       "(NServiceUsedID), ON DELETE CASCADE: 1 row names what is "
+                                       "not there (70)");
 
     for (int run = 0; run < 2; ++run) {
         QStringList told;
         ASSERT_EQ(setUpInstallation(QLatin1String(kInstalledVersion), &told).toStdString(), "");
         const QString said = told.join("\n");
-        const bool first = run == 0;
-        EXPECT_EQ(said.contains("tblWoServiceUsedAside, kept as tblWoServiceUsedAside_SetAside"),
+        const int first = run == 0 ? 1 : 0;
+        EXPECT_EQ(said.count(setAside), first) << said.toStdString();
+        EXPECT_EQ(said.count(key), first) << said.toStdString();
+        EXPECT_EQ(said.count("1 line of a work order that no longer exists (work order 7)"), first)
+            << said.toStdString();
+        EXPECT_EQ(said.count("moved to the tables tblWoServiceUsedAside and tblWoPartUsedAside"),
                   first)
             << said.toStdString();
-        EXPECT_EQ(said.contains("1 line of a work order that no longer exists (work order 7)"),
-                  first)
+        EXPECT_EQ(said.count("Harvenlode tells the office of this too"), 2 * first)
             << said.toStdString();
-        EXPECT_EQ(said.contains("moved to the tables tblWoServiceUsedAside and tblWoPartUsedAside"),
-                  first)
-            << said.toStdString();
-        EXPECT_EQ(said.count("Harvenlode tells the office of this too"), first ? 1 : 0)
-            << "only the rows are told again, by the program: " << said.toStdString();
     }
 
     reopenConnections();
     EXPECT_EQ(scalar("SELECT Told FROM tblWoServiceUsedAside WHERE NServiceUsedID = 70").toInt(), 0)
         << "set-up tells the terminal, not the office";
     EXPECT_FALSE(UpdateDatabase(true));
-    EXPECT_EQ(prompts().texts().filter("(work order 7)").size(), 1)
-        << prompts().texts().join('|').toStdString();
+    const QString told = prompts().texts().join('\n');
+    for (const QString &said : {setAside, key, QStringLiteral("(work order 7)")})
+        EXPECT_EQ(told.count(said), 1) << said.toStdString() << " in " << told.toStdString();
+    prompts().clear();
+    EXPECT_FALSE(UpdateDatabase(true));
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join('|').toStdString();
 }

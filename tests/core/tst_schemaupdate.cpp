@@ -1,7 +1,9 @@
 #include "core/database.h"
+#include "core/dbsettings.h"
 #include "core/options.h"
 #include "core/passwords.h"
 #include "core/paths.h"
+#include "core/privateconnection.h"
 #include "core/readonlyquery.h"
 #include "core/registry.h"
 #include "core/schema/remaketable.h"
@@ -9,8 +11,10 @@
 #include "core/schema/schemaupdate.h"
 #include "core/schema/sqltokens.h"
 #include "support/filereads.h"
+#include "support/officetool.h"
 #include "support/testdataroot.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -1519,6 +1523,21 @@ QList<RemadeTable> remadeTables()
           {"SELECT name FROM sqlite_master WHERE type = 'index'", {"idx_mine_CodeDown"}},
           {"SELECT Code FROM tblT ORDER BY rowid", {"a", "A"}}},
          {"index idx_mine_Code"}},
+        {"a trigger of another table that names the table keeps its place among that table's "
+         "triggers, which SQLite fires the last made first",
+         {"CREATE TABLE tblT (Code TEXT)",
+          "INSERT INTO tblT VALUES ('a')",
+          "CREATE TABLE tblP (Qty INTEGER)",
+          "INSERT INTO tblP VALUES (1)",
+          "CREATE TABLE tblLog (Said TEXT)",
+          "CREATE TRIGGER trReadsT AFTER UPDATE ON tblP BEGIN INSERT INTO tblLog SELECT 'reads "
+          "tblT' FROM tblT LIMIT 1; END",
+          "CREATE TRIGGER trLater AFTER UPDATE ON tblP BEGIN INSERT INTO tblLog VALUES ('made "
+          "later'); END"},
+         remakeOfT("    Code TEXT NOT NULL"),
+         "UPDATE tblP SET Qty = 2",
+         {{"SELECT Said FROM tblLog ORDER BY rowid", {"made later", "reads tblT"}}},
+         {}},
         {"a table constraint of the office's that the rows do not meet is kept, the rows copied",
          {"PRAGMA ignore_check_constraints = ON",
           "CREATE TABLE tblT (Code TEXT, Qty INTEGER, CONSTRAINT office_positive CHECK (Qty > 0))",
@@ -1564,7 +1583,7 @@ TEST_F(SchemaUpdateTest, AStepThatMakesATableAnewKeepsWhatStandsOnIt)
         ASSERT_TRUE(file.open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).ok());
         for (const QString &statement : c.before)
             ASSERT_TRUE(Sql::runScript(file.handle(), statement).ok()) << statement.toStdString();
-        QList<Schema::ObjectKept> kept;
+        Schema::KeptAside kept;
         ASSERT_TRUE(Sql::runScript(file.handle(), "BEGIN IMMEDIATE").ok());
         const Status remade =
             Schema::runStep(file.handle(), DbFile::Main, {99, "0099_test.sql", c.step}, kept);
@@ -1580,11 +1599,11 @@ TEST_F(SchemaUpdateTest, AStepThatMakesATableAnewKeepsWhatStandsOnIt)
                 << read.toStdString();
         EXPECT_EQ(rowsOf(file.handle(), "PRAGMA integrity_check"), QStringList{"ok"});
         QStringList keptNames;
-        for (const Schema::ObjectKept &object : kept)
+        for (const Schema::ObjectKept &object : kept.objects)
             keptNames << object.kind + ' ' + object.name;
         EXPECT_EQ(keptNames.join('\n').toStdString(), c.kept.join('\n').toStdString());
-        const QString told = Schema::keptAsideMessage({{}, kept});
-        for (const Schema::ObjectKept &object : kept)
+        const QString told = Schema::keptAsideMessage(kept);
+        for (const Schema::ObjectKept &object : kept.objects)
             EXPECT_TRUE(told.contains(object.kind + ' ' + object.name + " of tblT: ") &&
                         told.contains("tblSchemaObjectKept"))
                 << told.toStdString();
@@ -1667,6 +1686,78 @@ TEST_F(SchemaUpdateTest, RowsSetAsideCarryEveryColumnTheyHad)
     }
 }
 
+// A column the office added under the name of a column of the program's own in the table its rows
+// are set aside in (Told, the flag of what the office was told of) is carried there under another
+// name with its values, and told: the program's own flag keeps the program's values, so the rows
+// set aside are told as every such row is, and the server's update no longer stops on the
+// office's text in the program's number.
+TEST_F(SchemaUpdateTest, AnOfficesColumnNamedAsTheProgramsOwnAsideIsCarriedUnderAnotherName)
+{
+    const QString type = testsOnServer() ? QStringLiteral("text") : QStringLiteral("TEXT");
+    const auto addTold = [&](const char *table, const char *value) {
+        runOnMain(QStringLiteral("ALTER TABLE %1 ADD COLUMN Told %2").arg(table, type));
+        runOnMain(QStringLiteral("UPDATE %1 SET Told = %2").arg(table, value));
+    };
+    const auto openWork = [&] {
+        addOpenWorkWithRowsToSetAside();
+        addTold("tblWoServiceUsed", "'driver told ' || NServiceUsedID");
+    };
+    const QList<std::pair<QString, QStringList>> openWorkAside = {
+        {"SELECT NServiceUsedID, Told, Told_Office FROM tblWoServiceUsedAside",
+         {"70|1|driver told 70"}},
+        {"SELECT NServiceUsedID, Told FROM tblWoServiceUsed ORDER BY 1",
+         {"50|driver told 50", "51|driver told 51"}}};
+    const QString linesCarried = QStringLiteral(
+        "Told of tblWoServiceUsed, carried into tblWoServiceUsedAside as Told_Office");
+    const struct
+    {
+        const char *what;
+        int from;
+        std::function<void()> rows;
+        QList<std::pair<QString, QStringList>> reads;
+        QStringList told;
+    } steps[] = {
+        {"the later copies of posted lines",
+         13,
+         [&] {
+             TestSql::postLinesTwice();
+             addTold("tblWOServiceUsedHistory", "'checked'");
+         },
+         {{"SELECT DISTINCT Told, Told_Office FROM tblServiceHistoryDuplicate", {"1|checked"}}},
+         {"Told of tblWOServiceUsedHistory, carried into tblServiceHistoryDuplicate as "
+          "Told_Office",
+          "Work order 17: line 12 (posted 3 times)"}},
+        {"open work without its parent, before the keys",
+         16,
+         openWork,
+         openWorkAside,
+         {linesCarried, "1 line of a work order that no longer exists (work order 7)"}},
+        {"open work without its parent, with the keys",
+         17,
+         openWork,
+         openWorkAside,
+         {linesCarried, "1 line of a work order that no longer exists (work order 7)"}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(step.from));
+        ASSERT_NO_FATAL_FAILURE(step.rows());
+        prompts().clear();
+        EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
+        EXPECT_EQ(schemaVersion(),
+                  testsOnServer() ? Schema::latestServerVersion()
+                                  : Schema::latestVersion(DbFile::Main));
+        for (const auto &[read, rows] : step.reads)
+            EXPECT_EQ(texts(read).join('\n').toStdString(), rows.join('\n').toStdString())
+                << read.toStdString();
+        // The server names the office's columns in lower case, as it keeps them.
+        const QString told = prompts().texts().join('\n');
+        for (const QString &said : step.told)
+            EXPECT_EQ(told.count(said, Qt::CaseInsensitive), 1)
+                << said.toStdString() << " in " << told.toStdString();
+    }
+}
+
 namespace {
 
 // A key of the office's own that the step bringing the keys meets, and what must stand after it.
@@ -1700,6 +1791,17 @@ QList<OfficeKey> officeKeys()
           testsOnServer() ? "1 row names what is not there (70)"
                           : "2 rows name what is not there (40, 70)",
           "ON DELETE CASCADE"}},
+        {"a key the office made NOT VALID over a note of a line posted long ago",
+         {},
+         {"CREATE TABLE tblOfficeLineNote (NoteID bigint PRIMARY KEY, LineID bigint, Said text)",
+          "INSERT INTO tblOfficeLineNote VALUES (1, 50, 'kept'), (2, 40, 'posted long ago'), "
+          "(3, 70, 'set aside')",
+          "ALTER TABLE tblOfficeLineNote ADD FOREIGN KEY (LineID) REFERENCES tblWoServiceUsed "
+          "(NServiceUsedID) NOT VALID"},
+         {{"SELECT NoteID, LineID, Said FROM tblOfficeLineNote ORDER BY NoteID",
+           {"1|50|kept", "2|40|posted long ago", "3|70|set aside"}}},
+         {"tblOfficeLineNote (LineID) names tblWoServiceUsed (NServiceUsedID): 2 rows name what "
+          "is not there (40, 70)"}},
         {"a column of the office's on the lines naming a work order posted since",
          {"ALTER TABLE tblWoServiceUsed ADD COLUMN OfficeWo INTEGER REFERENCES tblWorkorder "
           "(WorkorderNo)",
@@ -1716,39 +1818,256 @@ QList<OfficeKey> officeKeys()
 } // namespace
 
 // A key the office declared on a table of its own, or on a column of its own, never stops the
-// update: the step that brings the program's keys checks its own keys, and of the office's it
-// tells (the table, the key and the rows that name what is not there) without changing a row. Every
-// key of the office's, which Harvenlode's connections enforce from then on, is named once.
+// update (from 17, or from 16 through both steps that set rows aside): the steps check the
+// program's own keys, and of the office's they tell (the table, the key and the rows that name
+// what is not there) without changing a row, once however many steps found it, and marked told
+// only once the office was told. Every key of the office's, which Harvenlode's connections
+// enforce from then on, is named once.
 TEST_F(SchemaUpdateTest, AnOfficesOwnKeysNeverStopTheUpdateAndAreToldOnce)
 {
-    for (const OfficeKey &key : officeKeys()) {
-        const QStringList &added = testsOnServer() ? key.server : key.sqlite;
-        if (added.isEmpty())
-            continue;
-        SCOPED_TRACE(key.what);
-        ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(17));
-        ASSERT_NO_FATAL_FAILURE(addOpenWorkWithRowsToSetAside());
-        for (const QString &statement : added)
-            ASSERT_NO_FATAL_FAILURE(runOnMain(statement));
-        prompts().clear();
+    for (const int from : {17, 16}) {
+        for (const OfficeKey &key : officeKeys()) {
+            const QStringList &added = testsOnServer() ? key.server : key.sqlite;
+            if (added.isEmpty())
+                continue;
+            SCOPED_TRACE(QStringLiteral("from %1: %2").arg(from).arg(key.what).toStdString());
+            ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(from));
+            ASSERT_NO_FATAL_FAILURE(addOpenWorkWithRowsToSetAside());
+            for (const QString &statement : added)
+                ASSERT_NO_FATAL_FAILURE(runOnMain(statement));
+            prompts().clear();
+            int untoldWhileShown = -1;
+            prompts().queueAnswer(Prompter::Answer::Ok, [&] {
+                untoldWhileShown =
+                    scalar("SELECT count(*) FROM tblSchemaNotice WHERE Told = 0").toInt();
+            });
 
-        EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
-        EXPECT_EQ(schemaVersion(),
-                  testsOnServer() ? Schema::latestServerVersion()
-                                  : Schema::latestVersion(DbFile::Main));
-        for (const auto &[read, rows] : key.reads)
-            EXPECT_EQ(texts(read).join('\n').toStdString(), rows.join('\n').toStdString())
-                << read.toStdString();
-        EXPECT_EQ(texts("SELECT NServiceUsedID FROM tblWoServiceUsedAside"), QStringList{"70"});
-        // The server names the office's tables and columns in lower case, as it keeps them.
-        const QString told = prompts().texts().join('\n');
-        for (const QString &said : key.told)
-            EXPECT_TRUE(told.contains(said, Qt::CaseInsensitive))
-                << said.toStdString() << " in " << told.toStdString();
-        prompts().clear();
-        EXPECT_FALSE(UpdateDatabase(true));
-        EXPECT_TRUE(prompts().texts().isEmpty())
-            << "told once: " << prompts().texts().join("|").toStdString();
+            EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
+            EXPECT_EQ(schemaVersion(),
+                      testsOnServer() ? Schema::latestServerVersion()
+                                      : Schema::latestVersion(DbFile::Main));
+            for (const auto &[read, rows] : key.reads)
+                EXPECT_EQ(texts(read).join('\n').toStdString(), rows.join('\n').toStdString())
+                    << read.toStdString();
+            EXPECT_EQ(texts("SELECT NServiceUsedID FROM tblWoServiceUsedAside"), QStringList{"70"});
+            EXPECT_GT(untoldWhileShown, 0) << "a start stopped while it shows tells it again";
+            // The server names the office's tables and columns in lower case, as it keeps them.
+            const QString told = prompts().texts().join('\n');
+            for (const QString &said : key.told) {
+                if (said.contains("what is not there"))
+                    EXPECT_EQ(told.count(said, Qt::CaseInsensitive), 1)
+                        << said.toStdString() << " in " << told.toStdString();
+                else
+                    EXPECT_TRUE(told.contains(said, Qt::CaseInsensitive))
+                        << said.toStdString() << " in " << told.toStdString();
+            }
+            prompts().clear();
+            EXPECT_FALSE(UpdateDatabase(true));
+            EXPECT_TRUE(prompts().texts().isEmpty())
+                << "told once: " << prompts().texts().join("|").toStdString();
+        }
+    }
+}
+
+namespace {
+
+// The program's server database as the README sets one up, at an earlier schema: a login of its
+// own, no superuser, owning the database and so the program's tables (the steps up to `version`
+// run as it, and the program's connections use it); beside it a role of the office's that makes
+// a table of its own there, as the server's administrator would. Dropped again, with both roles.
+class OfficeRoleDatabase
+{
+public:
+    explicit OfficeRoleDatabase(const DatabaseSettings &cluster)
+        : m_cluster(cluster)
+    {
+        static int made = 0;
+        const QString suffix =
+            QStringLiteral("%1_%2").arg(QCoreApplication::applicationPid()).arg(++made);
+        login = QStringLiteral("hl_login_") + suffix;
+        office = QStringLiteral("hl_office_") + suffix;
+        m_database = QStringLiteral("hl_roles_") + suffix;
+    }
+    ~OfficeRoleDatabase()
+    {
+        gcnMain.close();
+        gcnIndicator.close();
+        EXPECT_TRUE(writeDatabaseSettings(m_cluster));
+        onCluster(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_database));
+        onCluster(QStringLiteral("DROP ROLE IF EXISTS %1").arg(office));
+        onCluster(QStringLiteral("DROP ROLE IF EXISTS %1").arg(login));
+    }
+
+    // The roles, the database at `version` made by the login, its settings; the connections open.
+    void make(int version)
+    {
+        onCluster(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login));
+        onCluster(QStringLiteral("CREATE ROLE %1").arg(office));
+        onCluster(QStringLiteral("CREATE DATABASE %1 OWNER %2").arg(m_database, login));
+        DatabaseSettings asLogin = m_cluster;
+        asLogin.user = login;
+        asLogin.database = m_database;
+        ASSERT_NO_FATAL_FAILURE(runServerStepsUpTo(asLogin, version));
+        gcnMain.close();
+        gcnIndicator.close();
+        ASSERT_TRUE(writeDatabaseSettings(asLogin));
+        const Status opened = openConnections();
+        ASSERT_TRUE(opened.ok()) << opened.error().description.toStdString();
+    }
+
+    // Runs `sql` in the database as the server's superuser.
+    void asSuperuser(const QString &sql) const
+    {
+        DatabaseSettings there = m_cluster;
+        there.database = m_database;
+        const PrivateConnection c(QStringLiteral("QPSQL"), QStringLiteral("officeRoleAdmin"));
+        ASSERT_TRUE(Sql::openServer(c.db(), there).ok());
+        const auto r = Sql::execute(c.db(), sql);
+        ASSERT_TRUE(r.ok()) << r.error().description.toStdString() << " in " << sql.toStdString();
+    }
+    // The rows `sql` reads there as the superuser, each row's values joined by "|".
+    QStringList rowsAsSuperuser(const QString &sql) const
+    {
+        DatabaseSettings there = m_cluster;
+        there.database = m_database;
+        const PrivateConnection c(QStringLiteral("QPSQL"), QStringLiteral("officeRoleAdmin"));
+        EXPECT_TRUE(Sql::openServer(c.db(), there).ok());
+        const auto rows = Sql::select(c.db(), sql);
+        EXPECT_TRUE(rows.ok()) << sql.toStdString();
+        QStringList joined;
+        for (const QVariantList &row : rows.valueOr({}).rows()) {
+            QStringList values;
+            for (const QVariant &value : row)
+                values << value.toString();
+            joined << values.join(QLatin1Char('|'));
+        }
+        return joined;
+    }
+
+    QString login;
+    QString office;
+
+private:
+    void onCluster(const QString &sql) const
+    {
+        const PrivateConnection c(QStringLiteral("QPSQL"), QStringLiteral("officeRoleCluster"));
+        ASSERT_TRUE(Sql::openServer(c.db(), m_cluster).ok());
+        const auto r = Sql::execute(c.db(), sql);
+        EXPECT_TRUE(r.ok()) << r.error().description.toStdString() << " in " << sql.toStdString();
+    }
+
+    DatabaseSettings m_cluster;
+    QString m_database;
+};
+
+// A table of notes on lines of the office's own, and what must stand after the update.
+struct OfficeRoleTable
+{
+    const char *what;
+    QList<int> from; // the schemas the update starts from
+    bool readable;   // the office granted the program's login SELECT on it
+    QStringList notes;
+    QStringList lines;      // the open work's lines after the update
+    QStringList linesAside; // the lines set aside
+    QStringList told;       // said of it, once
+};
+
+} // namespace
+
+// On the server, a table the office made as a role of its own (granted REFERENCES on the lines),
+// whose key names the lines, never stops the update, from 17 or 16: where no note names a line the
+// steps set aside, its key and rows are not touched; where one does, the program may not change
+// the office's table, so that line stays where it is and the rows, the key and what the
+// administrator may do are told, the program's own key holding for every row written from then
+// on; where the program may not read the office's table it cannot tell which lines are named, and
+// every line the steps would set aside stays. Every note and the key stay as they were.
+TEST_F(SchemaUpdateTest, AnOfficeTableOfAnotherRoleNeverStopsTheServersUpdate)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "the server's roles; a SQLite file has no owners";
+    const QString notValid =
+        QStringLiteral("tblWoServiceUsed (WorkOrderNo) names tblWorkorder (WorkOrderNo): ALTER "
+                       "TABLE tblwoserviceused VALIDATE CONSTRAINT "
+                       "tblwoserviceused_workorderno_fkey");
+    const QList<OfficeRoleTable> tables = {
+        {"notes of lines that stay",
+         {17},
+         true,
+         {"1|50|oil checked", "2|51|soap low"},
+         {"50", "51"},
+         {"70"},
+         {"1 line of a work order that no longer exists (work order 7)"}},
+        {"a note of a line the steps set aside (from 16: two steps meet it)",
+         {17, 16},
+         true,
+         {"1|50|oil checked", "3|70|deleted meanwhile?"},
+         {"50", "51", "70"},
+         {},
+         {"tblofficenote (lineid) names tblWoServiceUsed (NServiceUsedID), ON DELETE CASCADE "
+          "(tblofficenote belongs to the role %1): 1 row of tblWoServiceUsed stays "
+          "(NServiceUsedID 70)",
+          notValid}},
+        {"a table the program may not read",
+         {17},
+         false,
+         {"1|50|oil checked"},
+         {"50", "51", "70"},
+         {},
+         {"Harvenlode may not read it either",
+          "1 row of tblWoServiceUsed stays (NServiceUsedID 70)",
+          notValid}},
+    };
+    for (const OfficeRoleTable &table : tables) {
+        for (const int from : table.from) {
+            SCOPED_TRACE(QStringLiteral("from %1: %2").arg(from).arg(table.what).toStdString());
+            OfficeRoleDatabase database(serverSettings());
+            ASSERT_NO_FATAL_FAILURE(database.make(from));
+            ASSERT_NO_FATAL_FAILURE(addOpenWorkWithRowsToSetAside());
+            QString office = QStringLiteral(
+                "GRANT CREATE ON SCHEMA public TO %1; GRANT REFERENCES ON tblWoServiceUsed TO %1; "
+                "SET ROLE %1; CREATE TABLE tblOfficeNote (NoteID bigint PRIMARY KEY, LineID "
+                "bigint REFERENCES tblWoServiceUsed (NServiceUsedID) ON DELETE CASCADE, Said "
+                "text);");
+            for (const QString &note : table.notes) {
+                const QStringList v = note.split('|');
+                office += QStringLiteral("INSERT INTO tblOfficeNote VALUES (") + v[0] +
+                          QStringLiteral(", ") + v[1] + QStringLiteral(", '") + v[2] +
+                          QStringLiteral("');");
+            }
+            office = office.arg(database.office) + QStringLiteral("RESET ROLE;");
+            if (table.readable)
+                office +=
+                    QStringLiteral("GRANT SELECT ON tblOfficeNote TO %1;").arg(database.login);
+            ASSERT_NO_FATAL_FAILURE(database.asSuperuser(office));
+            const QString key = QStringLiteral(
+                "SELECT conname, convalidated, pg_get_constraintdef(oid) FROM pg_constraint WHERE "
+                "conrelid = 'tblofficenote'::regclass");
+            const QStringList keyBefore = database.rowsAsSuperuser(key);
+            prompts().clear();
+
+            EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
+            EXPECT_EQ(schemaVersion(), Schema::latestServerVersion());
+            EXPECT_EQ(database.rowsAsSuperuser("SELECT NoteID, LineID, Said FROM tblOfficeNote "
+                                               "ORDER BY NoteID"),
+                      table.notes);
+            EXPECT_EQ(database.rowsAsSuperuser(key), keyBefore);
+            EXPECT_EQ(texts("SELECT NServiceUsedID FROM tblWoServiceUsed ORDER BY 1"), table.lines);
+            EXPECT_EQ(texts("SELECT NServiceUsedID FROM tblWoServiceUsedAside ORDER BY 1"),
+                      table.linesAside);
+            const QString told = prompts().texts().join('\n');
+            for (const QString &said : table.told)
+                EXPECT_EQ(told.count(said.contains("%1") ? said.arg(database.office) : said), 1)
+                    << said.toStdString() << " in " << told.toStdString();
+            if (table.linesAside.isEmpty())
+                EXPECT_TRUE(told.contains("GRANT role TO login")) << told.toStdString();
+            else
+                EXPECT_FALSE(told.contains("tblofficenote", Qt::CaseInsensitive))
+                    << told.toStdString();
+            prompts().clear();
+            EXPECT_FALSE(UpdateDatabase(true));
+            EXPECT_TRUE(prompts().texts().isEmpty())
+                << "told once: " << prompts().texts().join("|").toStdString();
+        }
     }
 }
 
@@ -1776,7 +2095,7 @@ void makeMainFile(Sql::File &file, const QString &path, int version)
 // Runs `step` of the main file through the step runner in a transaction of its own.
 void runStepOnFile(sqlite3 *handle, const Schema::Step &step)
 {
-    QList<Schema::ObjectKept> kept;
+    Schema::KeptAside kept;
     ASSERT_TRUE(Sql::runScript(handle, "BEGIN IMMEDIATE").ok());
     const Status ran = Schema::runStep(handle, DbFile::Main, step, kept);
     ASSERT_TRUE(ran.ok()) << ran.error().description.toStdString();
@@ -1949,17 +2268,8 @@ struct OfficeObject
     std::function<void(sqlite3 *)> make; // on the file at schema 17
     QList<std::pair<QString, QStringList>> reads;
     QStringList told;
+    QString then = {}; // a save after the update, before the reads
 };
-
-// A function the program's SQLite lacks, as the sqlite3 shell has it (sha3): registered only on
-// the connection that makes the office's object with it.
-void officeHash(sqlite3_context *context, int, sqlite3_value **values)
-{
-    sqlite3_result_text(context,
-                        reinterpret_cast<const char *>(sqlite3_value_text(values[0])),
-                        -1,
-                        SQLITE_TRANSIENT);
-}
 
 void runOn(sqlite3 *handle, const QString &sql)
 {
@@ -1970,19 +2280,9 @@ void runOn(sqlite3 *handle, const QString &sql)
 // Runs `sql` on a connection that has the office's sha3 for the moment, as the sqlite3 shell has.
 void runWithOfficeHash(sqlite3 *handle, const QString &sql)
 {
-    ASSERT_EQ(sqlite3_create_function(handle,
-                                      "sha3",
-                                      1,
-                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                      nullptr,
-                                      officeHash,
-                                      nullptr,
-                                      nullptr),
-              SQLITE_OK);
+    withOfficeSha3(handle);
     runOn(handle, sql);
-    ASSERT_EQ(
-        sqlite3_create_function(handle, "sha3", 1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr),
-        SQLITE_OK);
+    withoutOfficeSha3(handle);
 }
 
 QList<OfficeObject> officeObjects()
@@ -2051,6 +2351,35 @@ QList<OfficeObject> officeObjects()
             "column|TagHash|TagHash TEXT AS (sha3(Tag))"}},
           {"SELECT Tag FROM tblWoServiceUsedAside", {"tag 70"}}},
          {"column Tag of tblWoServiceUsed", "column TagHash of tblWoServiceUsed", "sha3"}},
+        {"a key of the office's that SQLite cannot check, naming a column that is no key",
+         [](sqlite3 *h) {
+             runOn(h,
+                   "PRAGMA foreign_keys = OFF;"
+                   "CREATE TABLE tblOfficeLabel (Label TEXT REFERENCES tblWoServiceUsed (Name));"
+                   "INSERT INTO tblOfficeLabel VALUES ('Oil'), ('Gone');"
+                   "PRAGMA foreign_keys = ON");
+         },
+         {{"SELECT Label FROM tblOfficeLabel ORDER BY 1", {"Gone", "Oil"}}},
+         {"SQLite cannot check these keys of your own",
+          "tblOfficeLabel (Label) names tblWoServiceUsed (Name): 1 row names what is not there "
+          "(Gone)"}},
+        {"a trigger under the name the step makes the lines anew under keeps its place among the "
+         "triggers of its table",
+         [](sqlite3 *h) {
+             runOn(h,
+                   "INSERT INTO tblPart (PartID) VALUES ('P-1');"
+                   "CREATE TABLE tblOfficeLog (Said TEXT);"
+                   "CREATE TRIGGER tblWoServiceUsed_Keyed AFTER UPDATE ON tblPart BEGIN INSERT "
+                   "INTO tblOfficeLog VALUES ('made first'); END;"
+                   "CREATE TRIGGER trOfficeLater AFTER UPDATE ON tblPart BEGIN INSERT INTO "
+                   "tblOfficeLog VALUES ('made later'); END");
+         },
+         {{"SELECT Said FROM tblOfficeLog ORDER BY rowid", {"made later", "made first"}},
+          {"SELECT name FROM sqlite_master WHERE tbl_name = 'tblPart' AND type = 'trigger' "
+           "ORDER BY name",
+           {"tblWoServiceUsed_Keyed_SetAside", "trOfficeLater"}}},
+         {"tblWoServiceUsed_Keyed, kept as tblWoServiceUsed_Keyed_SetAside"},
+         "UPDATE tblPart SET Price = 2"},
         {"a view under the name the step makes the lines anew under",
          [](sqlite3 *h) {
              runOn(h,
@@ -2082,6 +2411,9 @@ TEST_F(SchemaUpdateTest, WhatAnOfficeMadeWithItsOwnToolsNeverStopsTheUpdate)
 
         EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
         EXPECT_EQ(schemaVersion(), Schema::latestVersion(DbFile::Main));
+        if (!object.then.isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(runOnMain(object.then));
+        }
         for (const auto &[read, rows] : object.reads)
             EXPECT_EQ(texts(read).join('\n').toStdString(), rows.join('\n').toStdString())
                 << read.toStdString();

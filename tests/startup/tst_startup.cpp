@@ -19,6 +19,7 @@
 #include "startup/startup.h"
 #include "startup/startupcopy.h"
 #include "support/filereads.h"
+#include "support/officetool.h"
 #include "support/testdataroot.h"
 
 #include <QCryptographicHash>
@@ -1837,9 +1838,17 @@ TEST_F(StartupTest, AnObjectNamingItsOwnFileMainStartsAndIsToldOnce)
         log.onMainWindow = [&] {
             toldBeforeTheMainWindow = prompts().texts().size();
         };
+        int untoldWhileShown = -1;
+        prompts().queueAnswer(Prompter::Answer::Ok, [&] {
+            untoldWhileShown =
+                fileValue(c.file, "SELECT count(*) FROM tblSchemaObjectMended WHERE Told = 0")
+                    .toInt();
+        });
 
         ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running)
             << c.name << ": " << prompts().texts().join("|").toStdString();
+        EXPECT_EQ(untoldWhileShown, 1)
+            << c.name << ": a start stopped while it shows tells it at the next";
         log.onMainWindow = {};
         StartupCopy::finish();
         EXPECT_TRUE(log.calls.contains("main")) << c.name;
@@ -1886,30 +1895,88 @@ TEST_F(StartupTest, AnObjectNamingItsOwnFileMainStartsAndIsToldOnce)
     }
 }
 
-namespace {
-
-// The office's own hash function, which the sqlite3 shell has and the program does not.
-void officeSha3(sqlite3_context *context, int, sqlite3_value **values)
+// Views and a trigger of the office's own whose text names "main" as a name of their own (an
+// alias, a WITH query, a table of the office's so named) name no database: SQLite reads them where
+// the other connection attaches their file. The start leaves each as it is, untold: the text as
+// the office wrote it, reading the same rows through either connection.
+TEST_F(StartupTest, AnObjectNamingMainOnlyAsANameOfItsOwnIsLeftAsItIs)
 {
-    const QByteArray text(reinterpret_cast<const char *>(sqlite3_value_text(values[0])),
-                          sqlite3_value_bytes(values[0]));
-    const QByteArray hash = QCryptographicHash::hash(text, QCryptographicHash::Sha3_256).toHex();
-    sqlite3_result_text(context, hash.constData(), int(hash.size()), SQLITE_TRANSIENT);
+    SKIP_ON_SERVER("the two SQLite files attach each other; the server has one database");
+    const QString main = DataRoot::mainDbPath();
+    const QStringList made = {
+        "CREATE VIEW vOfficePrices AS SELECT main.PartID, main.Price FROM tblPart AS main",
+        "CREATE VIEW vOfficeWith AS WITH main AS (SELECT 1 AS x) SELECT main.x FROM main",
+        "CREATE VIEW vOfficeMainTable AS SELECT main.Said FROM main",
+        "CREATE TRIGGER trOfficeAlias AFTER UPDATE OF Price ON tblPart BEGIN INSERT INTO main "
+        "(Said) SELECT main.PartID FROM tblPart AS main WHERE main.PartID = NEW.PartID; END",
+    };
+    runAsTheOfficesTool(main,
+                        "INSERT INTO tblPart (PartID, Price) VALUES ('P-1', 4), ('P-2', 9);"
+                        "CREATE TABLE main (Said TEXT); INSERT INTO main VALUES ('kept');" +
+                            made.join(';'));
+    const QString texts = "SELECT sql FROM sqlite_master WHERE name LIKE '%Office%' ORDER BY rowid";
+    ASSERT_EQ(fileColumn(main, texts), made);
+
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running)
+        << prompts().texts().join("|").toStdString();
+    StartupCopy::finish();
+    EXPECT_TRUE(prompts().texts().isEmpty()) << prompts().texts().join("|").toStdString();
+    EXPECT_TRUE(errors().isEmpty());
+    for (const auto &[read, rows] : QList<std::pair<QString, QStringList>>{
+             {"SELECT PartID || '|' || Price FROM maindata.vOfficePrices ORDER BY 1",
+              {"P-1|4.0", "P-2|9.0"}},
+             {"SELECT x FROM maindata.vOfficeWith", {"1"}},
+             {"SELECT Said FROM maindata.vOfficeMainTable", {"kept"}}}) {
+        const auto answer = Sql::select(gcnIndicator.db(), read);
+        ASSERT_TRUE(answer.ok()) << read.toStdString() << ": "
+                                 << answer.error().description.toStdString();
+        QStringList got;
+        for (const QVariantList &row : answer.value().rows())
+            got << row.value(0).toString();
+        EXPECT_EQ(got, rows) << read.toStdString() << ": read through the other connection";
+    }
+    closeDatabase();
+    EXPECT_EQ(fileColumn(main, texts), made) << "as the office wrote them";
+    EXPECT_EQ(
+        fileValue(main, "SELECT count(*) FROM sqlite_master WHERE name = 'tblSchemaObjectMended'")
+            .toInt(),
+        0);
 }
 
-void withOfficeSha3(sqlite3 *handle)
+// A trigger of the office's own that names its own file "main" is made again without the name;
+// SQLite fires the triggers of one table and event the last made first, so the office's others on
+// its table made after it are made again after it: the two AFTER UPDATE OF Price triggers on the
+// parts write their log in the order they did before the start.
+TEST_F(StartupTest, ATriggerMadeAgainKeepsItsPlaceAmongTheTriggersOfItsTable)
 {
-    sqlite3_create_function(handle,
-                            "sha3",
-                            1,
-                            SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                            nullptr,
-                            officeSha3,
-                            nullptr,
-                            nullptr);
-}
+    SKIP_ON_SERVER("the two SQLite files attach each other; the server has one database");
+    const QString main = DataRoot::mainDbPath();
+    runAsTheOfficesTool(
+        main,
+        "INSERT INTO tblPart (PartID, Price) VALUES ('P-1', 4);"
+        "CREATE TABLE tblOfficeLog (Said TEXT);"
+        "CREATE TRIGGER trOfficeA AFTER UPDATE OF Price ON tblPart BEGIN INSERT INTO "
+        "tblOfficeLog SELECT 'A' FROM main.tblPart WHERE PartID = NEW.PartID; END;"
+        "CREATE TRIGGER trOfficeB AFTER UPDATE OF Price ON tblPart BEGIN INSERT INTO "
+        "tblOfficeLog VALUES ('B'); END");
+    const QString fire = "DELETE FROM tblOfficeLog; UPDATE tblPart SET Price = Price + 1";
+    const QString written = "SELECT Said FROM tblOfficeLog ORDER BY rowid";
+    ASSERT_EQ(answerAlone(main, fire, written), QStringList({"B", "A"}));
 
-} // namespace
+    ASSERT_EQ(ConnectToDB(log.hooks()), StartupOutcome::Running)
+        << prompts().texts().join("|").toStdString();
+    StartupCopy::finish();
+    EXPECT_EQ(prompts().texts().filter("trOfficeA").size(), 1)
+        << prompts().texts().join("|").toStdString();
+    EXPECT_EQ(prompts().texts().filter("trOfficeB").size(), 0)
+        << "made again as it was: " << prompts().texts().join("|").toStdString();
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "DELETE FROM tblOfficeLog").ok());
+    ASSERT_TRUE(Sql::execute(gcnMain.db(), "UPDATE tblPart SET Price = Price + 1").ok());
+    EXPECT_EQ(TestSql::rowTexts(gcnMain, written), QStringList({"B", "A"}));
+    closeDatabase();
+    EXPECT_EQ(answerAlone(main, fire, written), QStringList({"B", "A"}));
+    EXPECT_EQ(fileColumn(main, "SELECT Name FROM tblSchemaObjectMended"), QStringList{"trOfficeA"});
+}
 
 // An index of the office's own on an expression with a function the program's SQLite lacks (the
 // sqlite3 shell's sha3): the start-up copy behind the main window and the one before an update,

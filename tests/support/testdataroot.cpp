@@ -375,7 +375,7 @@ void makeFileWithSteps(const QString &live, DbFile kind, const QList<Schema::Ste
                 QStringLiteral("PRAGMA application_id = %1").arg(Schema::applicationId(kind)))
                 .ok());
         for (const Schema::Step &step : steps) {
-            QList<Schema::ObjectKept> kept;
+            Schema::KeptAside kept;
             Status ran = Sql::runScript(file.handle(), QStringLiteral("BEGIN IMMEDIATE"));
             if (ran)
                 ran = Schema::runStep(file.handle(), kind, step, kept);
@@ -418,6 +418,11 @@ void DatabaseTest::useSchemaUpTo(int version,
         }
     }
     reopenConnections();
+}
+
+void runServerStepsUpTo(const DatabaseSettings &settings, int version)
+{
+    runServerSteps(settings, stepsUpTo(Schema::serverSteps(), version, std::nullopt));
 }
 
 Schema::Step firstFormOfStep14()

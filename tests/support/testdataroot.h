@@ -83,6 +83,10 @@ protected:
                        std::optional<int> indicatorVersion = std::nullopt);
 };
 
+// Runs the server's schema steps up to `version` on the database of the settings, each in its own
+// transaction, as an earlier release left the database.
+void runServerStepsUpTo(const DatabaseSettings &settings, int version);
+
 // Step 0014 in the first form an earlier build shipped (tests/data/schema-first-forms), for the
 // engine the tests run on: it made no tblServiceHistoryDuplicate.
 Schema::Step firstFormOfStep14();

@@ -1,9 +1,11 @@
 #include "records/managersupport.h"
+#include "support/officetool.h"
 #include "support/workstations.h"
 #include "workorderfixture.h"
 
 #include "core/errorhandler.h"
 #include "core/options.h"
+#include "core/paths.h"
 #include "core/transaction.h"
 #include "kit/datagrid.h"
 #include "parts/partselection.h"
@@ -23,6 +25,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
 
 using RecordTest::count;
 using RecordTest::exec;
@@ -700,6 +703,77 @@ TEST_F(RecordTab, AKeyOfTheOfficesOwnThatRefusesAPostingIsNamed)
     EXPECT_EQ(value(gcnMain, "SELECT count(*) FROM tblWoServiceUsed WHERE WorkOrderNo = 8").toInt(),
               1)
         << "nothing was posted";
+}
+
+// Something the office made in the file with a tool of its own refuses a change of the program's:
+// an index on a function of that tool (the sqlite3 shell's sha3), met by Add Part; a key SQLite
+// cannot check at all (it names a column that is no key of its table), met by Post. The clerk is
+// told in plain words what refused, where it is and how to drop it, never in SQLite's bare words
+// and never as an error report; nothing is stored.
+TEST_F(RecordTab, SomethingOfTheOfficesOwnThatRefusesAChangeIsNamedWithTheWayOut)
+{
+    SKIP_ON_SERVER("what another tool makes in SQLite's files");
+    const auto asTheOfficesTool = [](const char *sql) {
+        Sql::File tool;
+        ASSERT_TRUE(tool.open(DataRoot::mainDbPath(), SQLITE_OPEN_READWRITE).ok());
+        withOfficeSha3(tool.handle());
+        const Status ran = Sql::runScript(tool.handle(), QLatin1String(sql));
+        ASSERT_TRUE(ran.ok()) << ran.error().description.toStdString();
+    };
+    exec(gcnMain,
+         "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, EquipmentID, Name, Period) "
+         "VALUES (81, 8, 2, 'Wash', 'D')");
+    frmWorkorder::setPartPicker([](QString &p) {
+        p = PartSelection::encode({{QStringLiteral("P1"), 1, 7, 0}});
+        return true;
+    });
+    auto w = open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    clickComplete(grid(w.get(), "grdRecordWo"), 8);
+    const QString file = QDir::toNativeSeparators(DataRoot::mainDbPath());
+    const struct
+    {
+        const char *action;
+        const char *made; // by the office's tool first
+        std::function<void()> click;
+        QStringList said;
+    } actions[] = {
+        {"Add Part",
+         "CREATE INDEX idx_office_hash ON tblWoPartUsed (sha3(PartID))",
+         [&] {
+             QTest::mouseClick(w->findChild<QPushButton *>("cmdRecordAddPart"), Qt::LeftButton);
+         },
+         {"the index idx_office_hash of tblWoPartUsed in \"" + file + "\"",
+          "the function sha3, which Harvenlode's SQLite does not have",
+          "DROP INDEX \"idx_office_hash\";"}},
+        {"Post",
+         "DROP INDEX idx_office_hash; CREATE TABLE tblOfficeLabel (Label TEXT REFERENCES "
+         "tblWoServiceUsed (Name))",
+         [&] {
+             PostButton::setCompletedDatePrompt([] { return kToday; });
+             QTest::mouseClick(w->findChild<QPushButton *>("cmdPost"), Qt::LeftButton);
+             PostButton::setCompletedDatePrompt({});
+         },
+         {"tblOfficeLabel (Label) names tblWoServiceUsed (Name)",
+          "Drop the key (make tblOfficeLabel again without it), or give tblWoServiceUsed a "
+          "unique index"}},
+    };
+    for (const auto &action : actions) {
+        SCOPED_TRACE(action.action);
+        ASSERT_NO_FATAL_FAILURE(asTheOfficesTool(action.made));
+        prompts().clear();
+        action.click();
+        const QString told = prompts().texts().join('\n');
+        for (const QString &said : action.said)
+            EXPECT_TRUE(told.contains(said)) << said.toStdString() << " in " << told.toStdString();
+        EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('\n').toStdString();
+    }
+    frmWorkorder::setPartPicker({});
+    EXPECT_EQ(value(gcnMain, "SELECT count(*) FROM tblWoPartUsed").toInt(), 3) << "nothing stored";
+    EXPECT_EQ(value(gcnMain, "SELECT count(*) FROM tblWoServiceUsed WHERE WorkOrderNo = 8").toInt(),
+              1)
+        << "nothing posted";
 }
 
 // Another workstation posts work order 7 while this one lists it: ticking it Complete tells so

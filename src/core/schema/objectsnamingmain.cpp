@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/database.h"
 #include "core/errorhandler.h"
+#include "core/listreads.h"
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/schema/schema.h"
@@ -95,6 +96,7 @@ struct SchemaObject
     QString name;
     QString table; // a trigger's table or view; a view's own name
     QString sql;
+    bool refused = false; // SQLite refuses it where the other connection attaches the file
 };
 
 // The views and triggers of the handle's own file, in the order the file made them.
@@ -113,28 +115,132 @@ Result<QList<SchemaObject>> viewsAndTriggers(sqlite3 *handle)
     return objects;
 }
 
-bool anyNamesMain(const QList<SchemaObject> &objects)
+// The text that makes the object in the database `schema` in place of its own file: its name
+// qualified so. None when the text shows no name where one stands.
+std::optional<QString> madeIn(const QString &schema, const SchemaObject &object)
 {
-    return std::any_of(
-        objects.cbegin(), objects.cend(), [](const SchemaObject &o) { return namesMain(o.sql); });
+    const QList<Token> tokens = SqlTokens::tokens(object.sql);
+    qsizetype at = 0;
+    while (at < tokens.size() && !isWord(tokens, at, QLatin1String("VIEW")) &&
+           !isWord(tokens, at, QLatin1String("TRIGGER")))
+        ++at;
+    ++at;
+    if (isWord(tokens, at, QLatin1String("IF")))
+        at += 3;
+    if (!isName(tokens, at))
+        return std::nullopt;
+    QString text = object.sql;
+    // A name written with its schema keeps its own name, in the other schema.
+    if (isMark(tokens, at + 1, kDot) && isName(tokens, at + 2))
+        return text.replace(
+            tokens[at].begin, tokens[at].end - tokens[at].begin, Sql::quotedIdentifier(schema));
+    return text.insert(tokens[at].begin, Sql::quotedIdentifier(schema) + kDot);
 }
 
-// The views that name main, then the triggers that do or stand on such a view: a view takes its
-// triggers with it when it goes.
-QList<SchemaObject> objectsToMakeAgain(const QList<SchemaObject> &objects)
+// A database attached to a connection of its own under a name other than "main", as each of the
+// program's connections attaches the other file: SQLite is asked there whether it takes the text
+// of a view or trigger of a file, making it as it reads the file's objects through an attachment.
+class Beside
+{
+public:
+    Status open()
+    {
+        if (const Status opened =
+                m_file.open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
+            !opened)
+            return opened;
+        return Sql::runScript(m_file.handle(),
+                              QStringLiteral("ATTACH ':memory:' AS %1").arg(kSchema));
+    }
+
+    // Whether SQLite refuses the object there because it names another database ("main"). A
+    // trigger is made on a table (or view) of its table's name there. Should SQLite refuse it for
+    // any other reason, its text decides: one that names main is taken as refused.
+    Result<bool> refuses(const SchemaObject &object, bool onView)
+    {
+        const std::optional<QString> text = madeIn(kSchema, object);
+        if (!text)
+            return namesMain(object.sql);
+        QString probe = QStringLiteral("SAVEPOINT beside;\n");
+        if (object.type == QLatin1String("trigger"))
+            probe += (onView ? QStringLiteral("CREATE VIEW %1.%2 AS SELECT 1;\n")
+                             : QStringLiteral("CREATE TABLE %1.%2 (x);\n"))
+                         .arg(kSchema, Sql::quotedIdentifier(object.table));
+        const Status made = Sql::runScript(m_file.handle(), probe + *text + QLatin1Char(';'));
+        if (const Status undone = Sql::runScript(
+                m_file.handle(), QStringLiteral("ROLLBACK TO beside; RELEASE beside"));
+            !undone)
+            return undone.error();
+        if (made)
+            return false;
+        return made.error().description.contains(
+                   QLatin1String("cannot reference objects in database")) ||
+               namesMain(object.sql);
+    }
+
+private:
+    static constexpr QLatin1String kSchema{"beside"};
+    Sql::File m_file;
+};
+
+// Marks the objects SQLite refuses where the other connection attaches their file: only one whose
+// text names main can be, and SQLite itself is asked of each (a name "main" may stand for an
+// alias, a WITH query or a table of that name, which SQLite reads fine). Whether any is.
+Result<bool> markRefused(QList<SchemaObject> &objects)
 {
     QSet<QString> views;
-    QList<SchemaObject> again;
     for (const SchemaObject &o : objects) {
-        if (o.type == QLatin1String("view") && namesMain(o.sql)) {
+        if (o.type == QLatin1String("view"))
             views.insert(o.name.toLower());
-            again << o;
+    }
+    std::optional<Beside> beside;
+    bool any = false;
+    for (SchemaObject &o : objects) {
+        if (!namesMain(o.sql))
+            continue;
+        if (!beside) {
+            beside.emplace();
+            if (const Status opened = beside->open(); !opened)
+                return opened.error();
+        }
+        const auto refused = beside->refuses(o, views.contains(o.table.toLower()));
+        if (!refused)
+            return refused.error();
+        o.refused = refused.value();
+        any = any || o.refused;
+    }
+    return any;
+}
+
+// An object to make again: without main where SQLite refused it, else as it was.
+struct Again
+{
+    SchemaObject object;
+    bool refused;
+};
+
+// The views SQLite refuses, then the triggers it refuses or that stand on such a view (a view takes
+// its triggers with it when it goes). SQLite fires the triggers of one table and event the last
+// made first, and one made again is the last made: so every trigger of its table made after it is
+// made again too, in its order, as it was, and each keeps its place among them.
+QList<Again> objectsToMakeAgain(const QList<SchemaObject> &objects)
+{
+    QSet<QString> views;
+    QList<Again> again;
+    for (const SchemaObject &o : objects) {
+        if (o.type == QLatin1String("view") && o.refused) {
+            views.insert(o.name.toLower());
+            again << Again{o, true};
         }
     }
+    QSet<QString> tables; // from their first trigger made again on
     for (const SchemaObject &o : objects) {
-        if (o.type == QLatin1String("trigger") &&
-            (namesMain(o.sql) || views.contains(o.table.toLower())))
-            again << o;
+        if (o.type != QLatin1String("trigger"))
+            continue;
+        if (o.refused || views.contains(o.table.toLower()))
+            tables.insert(o.table.toLower());
+        if (tables.contains(o.table.toLower()))
+            again << Again{o, o.refused};
     }
     return again;
 }
@@ -183,6 +289,7 @@ struct Told
     QString name;
     QString file;
     bool madeAgain;
+    qint64 row; // its row in the file's tblSchemaObjectMended
 };
 
 QString toldLines(const QList<Told> &told, bool madeAgain)
@@ -234,22 +341,47 @@ Result<bool> anyUntold(const Connection &c)
     return untold.value().toInt() > 0;
 }
 
-// What the file of `c` kept and has not told, marked told; a file with none is not written.
-Result<QList<Told>> markTold(const Connection &c)
+// What the file of `c` kept and has not told.
+Result<QList<Told>> untoldIn(const Connection &c)
 {
     const auto untold = anyUntold(c);
     if (!untold || !untold.value())
         return untold ? Result<QList<Told>>(QList<Told>()) : Result<QList<Told>>(untold.error());
-    auto rows = Sql::changeReturning(c.db(),
-                                     QStringLiteral("UPDATE main.%1 SET Told = 1 WHERE Told = 0 "
-                                                    "RETURNING Kind, Name, MadeAs IS NOT NULL")
-                                         .arg(kMendedTable));
+    const auto rows = Sql::select(c.db(),
+                                  QStringLiteral("SELECT Kind, Name, MadeAs IS NOT NULL, rowid "
+                                                 "FROM main.%1 WHERE Told = 0 ORDER BY rowid")
+                                      .arg(kMendedTable));
     if (!rows)
         return rows.error();
     QList<Told> told;
-    for (const QVariantList &row : std::move(rows).value().rows())
-        told.append({row[0].toString(), row[1].toString(), c.path(), row[2].toBool()});
+    for (const QVariantList &row : rows.value().rows())
+        told.append(
+            {row[0].toString(), row[1].toString(), c.path(), row[2].toBool(), row[3].toLongLong()});
     return told;
+}
+
+// Marks told what the office was told of the file of `c` (those rows alone: a mend since is told
+// at the next start). A failure is written to the error log: the next start tells them again.
+void markTold(const Connection &c, const QList<Told> &told)
+{
+    QList<qint64> rows;
+    for (const Told &t : told) {
+        if (t.file == c.path())
+            rows << t.row;
+    }
+    if (rows.isEmpty() || !c.isOpen())
+        return;
+    const Sql::ListPart which = Sql::inList(c.db(), QStringLiteral("rowid"), rows);
+    const auto marked = Sql::execute(
+        c.db(),
+        QStringLiteral("UPDATE main.%1 SET Told = 1 WHERE %2").arg(kMendedTable, which.sql),
+        which.binds);
+    if (!marked)
+        writeErrorLog({QStringLiteral("Start-up"),
+                       QStringLiteral("tellMended"),
+                       marked.error().number,
+                       marked.error().description,
+                       0});
 }
 
 // The object SQLite's message names ("malformed database schema (name) - ...").
@@ -309,19 +441,21 @@ std::optional<QString> withoutMain(const QString &sql)
 
 Result<int> mend(sqlite3 *handle)
 {
-    const auto objects = viewsAndTriggers(handle);
+    auto objects = viewsAndTriggers(handle);
     if (!objects)
         return objects.error();
-    const QList<SchemaObject> again = objectsToMakeAgain(objects.value());
+    const auto refused = markRefused(objects.value());
+    if (!refused || !refused.value())
+        return refused ? Result<int>(0) : Result<int>(refused.error());
+    const QList<Again> again = objectsToMakeAgain(objects.value());
     // The triggers go first: a view that goes takes its triggers with it.
-    for (auto o = again.crbegin(); o != again.crend(); ++o) {
-        if (const Status dropped = drop(handle, *o); !dropped)
+    for (auto a = again.crbegin(); a != again.crend(); ++a) {
+        if (const Status dropped = drop(handle, a->object); !dropped)
             return dropped.error();
     }
     int kept = 0;
-    for (const SchemaObject &o : again) {
-        const bool named = namesMain(o.sql);
-        const std::optional<QString> text = named ? withoutMain(o.sql) : std::optional(o.sql);
+    for (const auto &[o, refusedOne] : again) {
+        const std::optional<QString> text = refusedOne ? withoutMain(o.sql) : std::optional(o.sql);
         std::optional<QString> madeAs;
         if (text) {
             auto made = make(handle, *text);
@@ -329,8 +463,8 @@ Result<int> mend(sqlite3 *handle)
                 return made.error();
             madeAs = made.value();
         }
-        // A trigger of a view made again is the office's as it was, unless it could not be made.
-        if (!named && madeAs)
+        // One made again as it was is the office's as it was, unless it could not be made.
+        if (!refusedOne && madeAs)
             continue;
         if (const Status s = keep(handle, o, madeAs); !s)
             return s.error();
@@ -347,10 +481,13 @@ Result<int> mendFile(const QString &path)
                 reader.open(Sql::fileUri(path, "ro"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
             !opened)
             return opened.error();
-        const auto objects = viewsAndTriggers(reader.handle());
+        auto objects = viewsAndTriggers(reader.handle());
         if (!objects)
             return objects.error();
-        if (!anyNamesMain(objects.value()))
+        const auto refused = markRefused(objects.value());
+        if (!refused)
+            return refused.error();
+        if (!refused.value())
             return 0;
     }
     Sql::File file;
@@ -376,20 +513,24 @@ void tellMended()
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
         if (!c->isOpen() || c->engine() != Engine::SQLite)
             continue;
-        auto marked = markTold(*c);
-        if (!marked) {
+        auto untold = untoldIn(*c);
+        if (!untold) {
             writeErrorLog({QStringLiteral("Start-up"),
                            QStringLiteral("tellMended"),
-                           marked.error().number,
-                           marked.error().description,
+                           untold.error().number,
+                           untold.error().description,
                            0});
             continue;
         }
-        told += std::move(marked).value();
+        told += std::move(untold).value();
     }
+    // Marked told once the office has read it: a start stopped before leaves it to the next.
     if (!told.isEmpty())
-        showAfterWrite(
-            [text = mendedMessage(told)] { prompter().inform(text, Prompter::Icon::Warning); });
+        showAfterWrite([told] {
+            prompter().inform(mendedMessage(told), Prompter::Icon::Warning);
+            for (const Connection *c : {&gcnMain, &gcnIndicator})
+                markTold(*c, told);
+        });
 }
 
 SqlError unreadableBeside(const QString &message, const QString &sql)

@@ -13,13 +13,16 @@ struct sqlite3;
 // own file, read alone, "main" is that file, and SQLite binds a name without it to that file too,
 // so the name changes nothing there. But each of the program's connections attaches the other
 // file under a name of its own (indicator, maindata), and SQLite refuses such an object in a file
-// it reads as attached ("malformed database schema"): that connection could read nothing. So such
-// an object is made again without the name, in its own file, its text as it was kept in the
-// file's table tblSchemaObjectMended (data/schema/tblschemaobjectmended.sql), and the office is
-// told once. SQLite alone: the server has one database, attached to nothing.
+// it reads as attached ("malformed database schema"): that connection could read nothing. So each
+// object SQLite refuses there (it is asked, not guessed from the text: "main" may stand for an
+// alias, a WITH query or a table so named, which it reads fine) is made again without the name, in
+// its own file, keeping its place among the triggers of its table; its text as it was is kept in
+// the file's table tblSchemaObjectMended (data/schema/tblschemaobjectmended.sql), and the office
+// is told once. SQLite alone: the server has one database, attached to nothing.
 namespace ObjectsNamingMain {
 
-// Whether the text names "main" as a schema (bare or in quotes, in any letter case).
+// Whether the text names "main" as a schema (bare or in quotes, in any letter case): only such an
+// object can SQLite refuse for it, and it is asked of each.
 bool namesMain(const QString &sql);
 // The text with "main." taken out wherever it names the schema. Nothing when taking it out could
 // bind a name to something else than the object of the file that it names now: "main" standing
@@ -28,19 +31,23 @@ bool namesMain(const QString &sql);
 std::optional<QString> withoutMain(const QString &sql);
 
 // Makes again, in the transaction the caller holds on the handle, every view and trigger of the
-// handle's own file ("main") whose text names main: without the name, or not at all where that
-// could change what it means (withoutMain). Triggers of a view made again are made again with it
-// (a view takes its triggers with it when it goes). Each such object is kept in the file's
-// tblSchemaObjectMended, its text as it was, what it was made as (NULL: not made again), not
-// told yet. The number of objects kept there.
+// handle's own file ("main") that SQLite refuses where the file is attached under another name (a
+// probe on a connection of its own, making it in such an attached database, asks it): without
+// the name, or not at all where that could change what it means (withoutMain). Triggers of a view
+// made again are made again with it (a view takes its triggers with it when it goes), and so are
+// the triggers of a table made after one made again, as they were: SQLite fires the triggers of
+// one table and event the last made first, and each keeps its place. Each object refused is kept
+// in the file's tblSchemaObjectMended, its text as it was, what it was made as (NULL: not made
+// again), not told yet. The number of objects kept there.
 Result<int> mend(sqlite3 *handle);
 // mend on the database file at `path` read alone, in one transaction of its own, taken only when
-// an object names main: before a connection attaches the file (Connection::attach), and on the
-// private copies a restore reads through an attachment.
+// SQLite refuses an object there: before a connection attaches the file (Connection::attach), and
+// on the private copies a restore reads through an attachment.
 Result<int> mendFile(const QString &path);
 
 // What the mends kept in either live file and the office was not told yet, told once through the
-// prompter (after any write under way) and marked told; read through gcnMain and gcnIndicator.
+// prompter (after any write under way) and marked told once shown, so that a start stopped before
+// tells it at the next; read through gcnMain and gcnIndicator.
 // A start tells it once the main window shows. A failure is written to the error log; the next
 // start tells it.
 void tellMended();

@@ -3,6 +3,8 @@
 #include "core/schema/sqltokens.h"
 #include "core/schema/stepstatements.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <optional>
 #include <sqlite3.h>
@@ -168,6 +170,31 @@ QList<SchemaObject> namingObjects(const QList<SchemaObject> &objects, const QStr
     return naming;
 }
 
+// The objects with every trigger made after a trigger among them on the same table, in their
+// order: SQLite fires the triggers of one table and event the last made first, and a trigger made
+// again is the last made, so those made after it are made again after it and each keeps its place.
+QList<SchemaObject> withLaterTriggers(const QList<SchemaObject> &objects,
+                                      QList<SchemaObject> remade)
+{
+    QHash<QString, qint64> first; // the first trigger made again on each table
+    for (const SchemaObject &object : remade) {
+        if (object.type != QLatin1String("trigger"))
+            continue;
+        const QString table = object.table.toLower();
+        first[table] = std::min(first.value(table, object.order), object.order);
+    }
+    for (const SchemaObject &object : objects) {
+        const auto from = first.constFind(object.table.toLower());
+        if (object.type != QLatin1String("trigger") || from == first.cend() || object.order < *from)
+            continue;
+        if (std::none_of(remade.cbegin(), remade.cend(), [&](const SchemaObject &o) {
+                return o.order == object.order;
+            }))
+            remade << object;
+    }
+    return remade;
+}
+
 Result<Standing> readStanding(sqlite3 *handle, const QString &table)
 {
     const auto create = Sql::textRows(handle,
@@ -197,7 +224,8 @@ Result<Standing> readStanding(sqlite3 *handle, const QString &table)
         if (object.type != QLatin1String("view") && isOn(object, standing.name))
             standing.own << object;
     }
-    standing.naming = namingObjects(objects.value(), standing.name);
+    standing.naming =
+        withLaterTriggers(objects.value(), namingObjects(objects.value(), standing.name));
     const auto statistics = standsInFile(handle, QStringLiteral("sqlite_stat1"));
     if (!statistics)
         return statistics.error();
@@ -887,7 +915,9 @@ remakeAt(const QString &sql, const QList<SqlTokens::Statement> &statements, qsiz
 }
 
 // Gives a view, index or trigger another name: SQLite renames only tables, so it is made again
-// from its text under the new name, and the old one dropped.
+// from its text under the new name, and the old one dropped. A trigger made again is the last made
+// on its table, which SQLite fires first: those made after it are made again after it, as they
+// were, so that each keeps its place.
 Status renameObject(sqlite3 *handle, const QString &type, const QString &from, const QString &to)
 {
     const auto sql = Sql::firstValue(
@@ -907,8 +937,21 @@ Status renameObject(sqlite3 *handle, const QString &type, const QString &from, c
     if (!nameAt(t, at) || nameBegin < 0)
         return SqlError{1, QStringLiteral("the %1 %2 has no name to change").arg(type, from)};
     text.replace(nameBegin, t[at - 1].end - nameBegin, quoted(to));
-    return Sql::runScript(
-        handle, QStringLiteral("DROP %1 main.%2;\n%3;").arg(type.toUpper(), quoted(from), text));
+    const auto later = Sql::textRows(
+        handle,
+        QStringLiteral("SELECT l.name, l.sql FROM main.sqlite_master AS o JOIN main.sqlite_master "
+                       "AS l ON l.type = 'trigger' AND l.tbl_name = o.tbl_name COLLATE NOCASE AND "
+                       "l.rowid > o.rowid WHERE o.type = 'trigger' AND o.name = ? COLLATE NOCASE "
+                       "ORDER BY l.rowid"),
+        {from});
+    if (!later)
+        return later.error();
+    QString script =
+        QStringLiteral("DROP %1 main.%2;\n%3;\n").arg(type.toUpper(), quoted(from), text);
+    for (const QStringList &trigger : later.value())
+        script +=
+            QStringLiteral("DROP TRIGGER main.%1;\n%2;\n").arg(quoted(trigger[0]), trigger[1]);
+    return Sql::runScript(handle, script);
 }
 
 } // namespace

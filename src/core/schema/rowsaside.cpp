@@ -1,6 +1,7 @@
 #include "core/schema/rowsaside.h"
 
 #include "core/database.h"
+#include "core/schema/programschema.h"
 #include "core/schema/remaketable.h"
 #include "core/schema/stepstatements.h"
 
@@ -23,28 +24,66 @@ bool named(const QStringList &names, const QString &name)
     return names.contains(name, Qt::CaseInsensitive);
 }
 
-// The columns the table aside has when the INSERT runs: as the step makes it, else as it stands.
-Result<QStringList> asideColumns(const QString &stepSql,
-                                 const QString &aside,
-                                 SqlTokens::Dialect dialect,
-                                 const ColumnsOf &columnsOf)
+// The table aside as the INSERT meets it: its columns when the INSERT runs (as the step makes it,
+// else as it stands), and which of them are the program's (all those the step makes it with).
+struct Aside
+{
+    QStringList columns;
+    std::function<bool(const QString &column)> programs;
+};
+
+Result<Aside> asideOf(const QString &stepSql,
+                      const QString &aside,
+                      SqlTokens::Dialect dialect,
+                      const ColumnsOf &columnsOf,
+                      const ProgramSchema &program)
 {
     if (const std::optional<QStringList> made = columnsMadeIn(stepSql, aside, dialect))
-        return *made;
+        return Aside{*made, [made = *made](const QString &column) {
+                         return named(made, column);
+                     }};
     const auto standing = columnsOf(aside);
     if (!standing)
         return standing.error();
     QStringList names;
     for (const TableColumn &column : standing.value().value_or(QList<TableColumn>()))
         names << column.name;
-    return names;
+    return Aside{names, [&program, aside](const QString &column) {
+                     return program.hasColumn(aside, column);
+                 }};
+}
+
+// The name the office's `column` of `source` goes by in the table aside: its own, unless the
+// program's table aside uses that name for a column of its own that is not the same column of the
+// program's; then the first of "<column>_Office", "<column>_Office2", ... that neither the
+// program's table aside nor `source` uses (the same at every step, so that a later step carries
+// the column into the column an earlier one added), in lower case on the server, as it names the
+// office's columns.
+QString nameAside(const QString &column,
+                  const QString &source,
+                  const QStringList &sourceColumns,
+                  const Aside &aside,
+                  const ProgramSchema &program,
+                  SqlTokens::Dialect dialect)
+{
+    if (!aside.programs(column) || program.hasColumn(source, column))
+        return column;
+    for (int n = 1;; ++n) {
+        QString name =
+            column + QStringLiteral("_Office") + (n == 1 ? QString() : QString::number(n));
+        if (dialect == SqlTokens::Dialect::Server)
+            name = name.toLower();
+        if (!aside.programs(name) && !named(sourceColumns, name))
+            return name;
+    }
 }
 
 } // namespace
 
-Result<QString> withRowsSetAsideWhole(const QString &stepSql,
-                                      SqlTokens::Dialect dialect,
-                                      const ColumnsOf &columnsOf)
+Result<RowsSetAside> withRowsSetAsideWhole(const QString &stepSql,
+                                           SqlTokens::Dialect dialect,
+                                           const ColumnsOf &columnsOf,
+                                           const ProgramSchema &program)
 {
     const QStringList deleted = tablesDeletedFrom(stepSql, dialect);
     // A table made anew copies its rows into its working table, which takes its name: no rows
@@ -54,6 +93,7 @@ Result<QString> withRowsSetAsideWhole(const QString &stepSql,
         for (const StepRemake &remake : remakesIn(stepSql))
             working << remake.remake.working.toLower();
     }
+    RowsSetAside result;
     // What goes into the text, by where it goes, applied from the end so that the places before
     // stay where they were read.
     std::map<qsizetype, QString> insertions;
@@ -67,29 +107,39 @@ Result<QString> withRowsSetAsideWhole(const QString &stepSql,
         const bool returned = !insert->deletedFrom.isEmpty();
         if (!returned && !deleted.contains(insert->source.toLower()))
             continue;
-        const auto source = columnsOf(returned ? insert->deletedFrom : insert->source);
+        const QString from = returned ? insert->deletedFrom : insert->source;
+        const auto source = columnsOf(from);
         if (!source)
             return source.error();
+        const QList<TableColumn> sourceColumns = source.value().value_or(QList<TableColumn>());
+        QStringList sourceNames;
+        for (const TableColumn &column : sourceColumns)
+            sourceNames << column.name;
 
-        auto aside = asideColumns(stepSql, insert->target, dialect, columnsOf);
+        const auto aside = asideOf(stepSql, insert->target, dialect, columnsOf, program);
         if (!aside)
             return aside.error();
-        QStringList has = aside.value() + added.value(insert->target.toLower());
+        QStringList has = aside.value().columns + added.value(insert->target.toLower());
         QString alters;
         QStringList targets;
         QStringList reads;
-        for (const TableColumn &column : source.value().value_or(QList<TableColumn>())) {
+        for (const TableColumn &column : sourceColumns) {
             if (named(insert->targets, column.name))
                 continue;
-            const QString name = Sql::quotedIdentifier(column.name);
-            if (!named(has, column.name)) {
+            const QString as =
+                nameAside(column.name, from, sourceNames, aside.value(), program, dialect);
+            const QString name = Sql::quotedIdentifier(as);
+            if (!named(has, as)) {
                 alters += QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3;\n")
                               .arg(asWritten(insert->target), name, column.type);
-                has << column.name;
-                added[insert->target.toLower()] << column.name;
+                has << as;
+                added[insert->target.toLower()] << as;
+                if (as != column.name)
+                    result.renamed << ColumnCarried{from, column.name, insert->target, as};
             }
             targets << name;
-            reads << asWritten(insert->qualifier) + QLatin1Char('.') + name;
+            reads << asWritten(insert->qualifier) + QLatin1Char('.') +
+                         Sql::quotedIdentifier(column.name);
         }
         if (targets.isEmpty())
             continue;
@@ -99,10 +149,10 @@ Result<QString> withRowsSetAsideWhole(const QString &stepSql,
         insertions[statement.begin + insert->from] +=
             QStringLiteral(", ") + reads.join(QStringLiteral(", ")) + QLatin1Char(' ');
     }
-    QString sql = stepSql;
+    result.sql = stepSql;
     for (auto it = insertions.crbegin(); it != insertions.crend(); ++it)
-        sql.insert(it->first, it->second);
-    return sql;
+        result.sql.insert(it->first, it->second);
+    return result;
 }
 
 } // namespace Schema

@@ -15,8 +15,12 @@
 // added (with its values) would be left behind and lost with the DELETE. So each column of the
 // table that the INSERT does not write is added to the table aside where it lacks it (ALTER TABLE
 // ... ADD COLUMN, with the column's type) and to the INSERT, before the step runs, on both
-// engines.
+// engines. No column of the program's ever takes the office's values: an office's column whose
+// name the program's table aside already uses for its own (its Told flag, say) is carried under
+// another name, which the office is told of.
 namespace Schema {
+
+class ProgramSchema;
 
 struct TableColumn
 {
@@ -26,9 +30,28 @@ struct TableColumn
 // The columns of a table of the database as it stands; none when there is no such table.
 using ColumnsOf = std::function<Result<std::optional<QList<TableColumn>>>(const QString &table)>;
 
-// The step's text with every INSERT that sets rows aside writing every column of its rows.
-Result<QString> withRowsSetAsideWhole(const QString &stepSql,
-                                      SqlTokens::Dialect dialect,
-                                      const ColumnsOf &columnsOf);
+// A column of the office's carried into a table aside under another name than its own.
+struct ColumnCarried
+{
+    QString table;  // the table the rows come from
+    QString column; // the office's column there
+    QString aside;  // the table aside
+    QString as;     // its name there
+};
+
+// The step's text with every INSERT that sets rows aside writing every column of its rows, and
+// the columns of the office's it carries under another name (those it adds to a table aside now:
+// one that stands there from an earlier step is not told again). `program` is the program's
+// schema with the step: which columns of a table aside and of the table its rows come from are
+// the program's.
+struct RowsSetAside
+{
+    QString sql;
+    QList<ColumnCarried> renamed;
+};
+Result<RowsSetAside> withRowsSetAsideWhole(const QString &stepSql,
+                                           SqlTokens::Dialect dialect,
+                                           const ColumnsOf &columnsOf,
+                                           const ProgramSchema &program);
 
 } // namespace Schema

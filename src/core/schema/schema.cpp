@@ -6,6 +6,8 @@
 #include "core/schema/programschema.h"
 #include "core/schema/remaketable.h"
 #include "core/schema/rowsaside.h"
+#include "core/schema/schemanotices.h"
+#include "core/schema/serverstep.h"
 #include "core/schema/stepkeys.h"
 #include "core/schema/stepstatements.h"
 #include "core/transaction.h"
@@ -14,7 +16,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <libpq-fe.h>
 
 #include <QDir>
 #include <QFile>
@@ -62,21 +63,6 @@ const QString kServerKeyHint = QStringLiteral("Set Database under %1 in \"%2\" t
 QString serverKeyHint()
 {
     return kServerKeyHint.arg(QLatin1String(kDatabaseKey), DataRoot::settingsPath());
-}
-
-// Runs a script of several statements in one round trip (and so in one transaction).
-Status execServerScript(const QSqlDatabase &db, const QString &sql)
-{
-    PGconn *conn = Sql::serverHandle(db);
-    if (!conn)
-        return SqlError{3704, QStringLiteral("The database connection is closed.")};
-    PGresult *r = PQexec(conn, sql.toUtf8().constData());
-    const ExecStatusType status = PQresultStatus(r);
-    Status s = success();
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-        s = SqlError{-1, QString::fromUtf8(PQresultErrorMessage(r)).trimmed(), sql};
-    PQclear(r);
-    return s;
 }
 
 // Our application id and schema version, or nothing when the database does not carry them.
@@ -362,28 +348,6 @@ SqlError stepFailed(const Step &step, SqlError e)
     return e;
 }
 
-// The step as the server runs it: the tables in its way set aside, the office's keys on the tables
-// whose rows it removes or changes dropped and made again after it (core/schema/stepkeys.h), the
-// rows it sets aside whole (core/schema/rowsaside.h), and the schema's version, in one transaction.
-Result<QString> serverScript(const QSqlDatabase &db,
-                             const Step &step,
-                             const AroundStep &around,
-                             const QList<ServerKey> &officeKeys)
-{
-    const auto sql =
-        withRowsSetAsideWhole(step.sql, SqlTokens::Dialect::Server, serverCatalogue(db).typed);
-    if (!sql)
-        return sql.error();
-    return QStringLiteral(
-               "BEGIN;\n%1%2%3\n%4%5UPDATE tblSchemaInfo SET SchemaVersion = %6;\nCOMMIT;")
-        .arg(around.renames(),
-             droppedBeforeStep(officeKeys),
-             sql.value(),
-             madeAgainAfterStep(officeKeys),
-             around.after)
-        .arg(step.version);
-}
-
 Status migrateServer(const QSqlDatabase &db, int current, KeptAside *kept = nullptr)
 {
     const ProgramSchema &program = ProgramSchema::of(DbFile::Main, latestVersion(DbFile::Main));
@@ -394,23 +358,22 @@ Status migrateServer(const QSqlDatabase &db, int current, KeptAside *kept = null
         const auto around = settingAside(serverCatalogue(db), step, ofStep.tables);
         if (!around)
             return stepFailed(step, around.error());
-        const auto officeKeys = serverOfficeKeys(
-            db, tablesRemovedFromOrChanged(step.sql, SqlTokens::Dialect::Server), program);
-        if (!officeKeys)
-            return stepFailed(step, officeKeys.error());
-        const auto script = serverScript(db, step, around.value(), officeKeys.value());
-        Status s = script ? execServerScript(db, script.value()) : Status(script.error());
-        if (!s.ok()) {
-            // The step's own failure is what is reported; an undo that fails too adds nothing.
-            (void)execServerScript(db, QStringLiteral("ROLLBACK"));
+        const auto sql = withRowsSetAsideWhole(
+            step.sql, SqlTokens::Dialect::Server, serverCatalogue(db).typed, program);
+        if (!sql)
+            return stepFailed(step, sql.error());
+        ofStep.columns = sql.value().renamed;
+        if (const Status s = runServerStep(db,
+                                           step,
+                                           sql.value().sql,
+                                           around.value().renames(),
+                                           around.value().after,
+                                           program,
+                                           ofStep);
+            !s)
             return stepFailed(step, s.error());
-        }
-        // The step has its commit: what its keys leave is told, a failure to read it only logged.
-        ofStep.keys = serverKeysTold(db, officeKeys.value()).valueOr({});
-        if (kept) {
-            kept->tables << ofStep.tables;
-            kept->keys << ofStep.keys;
-        }
+        if (kept)
+            kept->add(ofStep);
     }
     Sql::release(db);
     return success();
@@ -453,7 +416,7 @@ Status runCheckedStep(sqlite3 *handle, DbFile file, const Step &step, KeptAside 
     const auto keys = StepKeys::before(handle, tablesWritten(step.sql));
     if (!keys)
         return keys.error();
-    if (const Status s = runStep(handle, file, step, ofStep.objects); !s)
+    if (const Status s = runStep(handle, file, step, ofStep); !s)
         return s;
     const ProgramSchema &program = ProgramSchema::of(file, step.version);
     const auto told = keys.value().after(handle, program);
@@ -673,6 +636,8 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, KeptAside *kept)
         if (s)
             s = runCheckedStep(handle, file, step, ofStep);
         if (s)
+            s = recordNotices(handle, noticesOf(ofStep));
+        if (s)
             s = Sql::runScript(handle,
                                QStringLiteral("%1PRAGMA user_version = %2;")
                                    .arg(around.value().after)
@@ -683,36 +648,38 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, KeptAside *kept)
         // The step's own failure is what is reported; the transaction is undone as it goes.
         if (!s.ok())
             return stepFailed(step, s.error());
-        if (kept) {
-            kept->tables << ofStep.tables;
-            kept->objects << ofStep.objects;
-            kept->keys << ofStep.keys;
-            kept->enforcedKeys << ofStep.enforcedKeys;
-        }
+        if (kept)
+            kept->add(ofStep);
     }
     return success();
 }
 
-Status runStep(sqlite3 *handle, DbFile file, const Step &step, QList<ObjectKept> &kept)
+Status runStep(sqlite3 *handle, DbFile file, const Step &step, KeptAside &kept)
 {
-    const auto sql = withRowsSetAsideWhole(
-        foldedLineEnds(step.sql), SqlTokens::Dialect::SQLite, fileCatalogue(handle).typed);
+    const auto sql = withRowsSetAsideWhole(foldedLineEnds(step.sql),
+                                           SqlTokens::Dialect::SQLite,
+                                           fileCatalogue(handle).typed,
+                                           ProgramSchema::of(file, step.version));
     if (!sql)
         return sql.error();
-    const QList<StepRemake> remakes = remakesIn(sql.value());
+    kept.columns << sql.value().renamed;
+    const QString &text = sql.value().sql;
+    const QList<StepRemake> remakes = remakesIn(text);
     qsizetype next = 0;
-    for (const SqlTokens::Statement &statement : SqlTokens::statements(sql.value())) {
+    for (const SqlTokens::Statement &statement : SqlTokens::statements(text)) {
         if (next < remakes.size() && statement.begin >= remakes[next].begin) {
             if (statement.begin == remakes[next].begin) {
                 const ProgramSchema &before = ProgramSchema::of(file, step.version - 1);
-                if (const Status s = remakeTable(handle, remakes[next].remake, before, kept); !s)
+                if (const Status s =
+                        remakeTable(handle, remakes[next].remake, before, kept.objects);
+                    !s)
                     return s;
             }
             if (statement.end >= remakes[next].end)
                 ++next;
             continue;
         }
-        if (const Status s = runStatement(handle, statement.text(sql.value()), kept); !s)
+        if (const Status s = runStatement(handle, statement.text(text), kept.objects); !s)
             return s;
     }
     return success();
@@ -748,79 +715,6 @@ Status migrate(const Connection &connection, KeptAside *kept)
     if (!handle)
         return SqlError{3704, QStringLiteral("The database connection is closed.")};
     return migrate(handle, connection.file(), std::numeric_limits<int>::max(), kept);
-}
-
-namespace {
-
-// A key and the rows of it that name what is not there, as the office is told of them.
-QString keyLine(const KeyTold &key)
-{
-    return QStringLiteral("%1: %2 (%3)")
-        .arg(key.key,
-             key.rows == 1 ? QStringLiteral("1 row names what is not there")
-                           : QStringLiteral("%1 rows name what is not there").arg(key.rows),
-             key.values.join(QStringLiteral(", ")) +
-                 (key.values.size() < key.rows && !key.values.isEmpty() ? QStringLiteral(", ...")
-                                                                        : QString()));
-}
-
-} // namespace
-
-QString keptAsideMessage(const KeptAside &kept)
-{
-    QStringList otherShape;
-    QStringList workingNames;
-    for (const SetAside &aside : kept.tables)
-        (aside.workingName ? workingNames : otherShape)
-            << QStringLiteral("%1, kept as %2").arg(aside.table, aside.keptAs);
-    QStringList objects;
-    for (const ObjectKept &object : kept.objects)
-        objects << QStringLiteral("%1 %2 of %3: %4")
-                       .arg(object.kind, object.name, object.table, object.reason);
-    QStringList keys;
-    for (const KeyTold &key : kept.keys)
-        keys << keyLine(key);
-    QStringList told;
-    if (!otherShape.isEmpty())
-        told << QStringLiteral(
-                    "Updating the database found tables that Harvenlode needs in another form "
-                    "than Harvenlode makes them (made by hand, or by another build of the "
-                    "program):\n%1\n\nEach was kept under the name given, with its rows, and "
-                    "Harvenlode made the table it needs. A report of your own (a stored query) "
-                    "can still read the kept table; Harvenlode does not use it, and backups do "
-                    "not carry it on a server.")
-                    .arg(otherShape.join(QLatin1Char('\n')));
-    if (!workingNames.isEmpty())
-        told << QStringLiteral(
-                    "Updating the database found these under a name it makes a table anew under "
-                    "for the moment (made by hand, or left by another build of the program):"
-                    "\n%1\n\nEach was kept under the name given (a table with its rows); "
-                    "Harvenlode does not use it, and none of its rows went into Harvenlode's "
-                    "tables.")
-                    .arg(workingNames.join(QLatin1Char('\n')));
-    if (!objects.isEmpty())
-        told << QStringLiteral(
-                    "Updating the database changed tables of Harvenlode's, keeping the columns, "
-                    "indexes, triggers, views and constraints of your own on them, but SQLite "
-                    "refused these of your own there:\n%1\n\nThe text of each is kept in the "
-                    "table tblSchemaObjectKept of the database, with the reason, so that it can "
-                    "be made again once what it needs is in place.")
-                    .arg(objects.join(QLatin1Char('\n')));
-    if (!keys.isEmpty())
-        told << QStringLiteral(
-                    "Updating the database found rows that name a row that is not there, under "
-                    "keys of your own or left so before the update:\n%1\n\nHarvenlode left "
-                    "these rows as they were; the update went on.")
-                    .arg(keys.join(QLatin1Char('\n')));
-    if (!kept.enforcedKeys.isEmpty())
-        told << QStringLiteral(
-                    "From now on Harvenlode holds to the keys the database declares, these of "
-                    "your own too:\n%1\n\nA row that names a row that is not there is refused, "
-                    "and removing or changing a row does to the rows that name it what the key "
-                    "says (ON DELETE CASCADE removes them with it, also when Harvenlode posts "
-                    "or deletes the work they name).")
-                    .arg(kept.enforcedKeys.join(QLatin1Char('\n')));
-    return told.join(QStringLiteral("\n\n"));
 }
 
 bool inAnotherShape(sqlite3 *handle, const QString &table, const QString &schema)

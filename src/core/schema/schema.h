@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/database.h"
+#include "core/schema/rowsaside.h"
 #include "core/schema/stepkeys.h"
 
 #include <QStringList>
@@ -65,10 +66,21 @@ struct KeptAside
     // The office's keys that the program's connections enforce from the step that brought the
     // program's own keys.
     QStringList enforcedKeys;
+    // The office's columns carried into a table aside under another name.
+    QList<ColumnCarried> columns;
+    // On the server: the program's rows a step left where they were for a key of the office's
+    // that the program may not change, and the program's keys the step then made NOT VALID (a
+    // key, and the statement that makes it hold for every row once those rows are gone).
+    QList<RowsLeft> rowsLeft;
+    QList<std::pair<QString, QString>> keysNotValid;
     bool isEmpty() const
     {
-        return tables.isEmpty() && objects.isEmpty() && keys.isEmpty() && enforcedKeys.isEmpty();
+        return tables.isEmpty() && objects.isEmpty() && keys.isEmpty() && enforcedKeys.isEmpty() &&
+               columns.isEmpty() && rowsLeft.isEmpty() && keysNotValid.isEmpty();
     }
+    // Adds what a later step kept or found. A key two steps found is told once, as the later
+    // step left its rows.
+    void add(const KeptAside &later);
 };
 // What the office is told of what was kept aside.
 QString keptAsideMessage(const KeptAside &kept);
@@ -111,8 +123,9 @@ Status migrate(const Connection &connection, KeptAside *kept = nullptr);
 // holds, read with its line ends folded: each table it makes anew made so where it stands
 // (core/schema/remaketable.h), the rows it sets aside whole (core/schema/rowsaside.h), an object of
 // the office's on a table a statement writes that the program's SQLite cannot evaluate kept aside
-// and the statement run again. What was kept is added to `kept`.
-Status runStep(sqlite3 *handle, DbFile file, const Step &step, QList<ObjectKept> &kept);
+// and the statement run again. The objects kept and the columns carried under another name are
+// added to `kept`.
+Status runStep(sqlite3 *handle, DbFile file, const Step &step, KeptAside &kept);
 // Whether migrate() has a step to apply: to the file at `path`, read through a read-only
 // connection of its own (so before the connections open), or to the server database of `db`. A
 // version that cannot be read counts as a step to apply.

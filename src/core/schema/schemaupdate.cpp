@@ -13,6 +13,7 @@
 #include "core/registry.h"
 #include "core/schema/objectsnamingmain.h"
 #include "core/schema/schema.h"
+#include "core/schema/schemanotices.h"
 #include "core/transaction.h"
 
 #include <QFile>
@@ -527,16 +528,6 @@ QString schemaName(const Connection &c)
     return QStringLiteral("schema of %1").arg(c.path());
 }
 
-// What the steps kept aside (tables in their way, objects a remade table could not have again),
-// told once: the steps that kept them have run.
-void tellKeptAside(const Schema::KeptAside &kept)
-{
-    if (!kept.isEmpty())
-        showAfterWrite([text = Schema::keptAsideMessage(kept)] {
-            prompter().inform(text, Prompter::Icon::Warning);
-        });
-}
-
 } // namespace
 
 Result<RowsAside> rowsAsideNotTold(const QSqlDatabase &db)
@@ -567,16 +558,15 @@ bool gblnDBUpdateFailed = false;
 
 bool UpdateDatabase(bool showMessages)
 {
-    Schema::KeptAside kept;
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
-        const Status s = Schema::migrate(*c, &kept);
+        const Status s = Schema::migrate(*c);
         if (!s.ok()) {
-            tellKeptAside(kept);
+            Schema::tellNotices();
             reportFailedStep(schemaName(*c), s.error(), showMessages);
             return gblnDBUpdateFailed = true;
         }
     }
-    tellKeptAside(kept);
+    Schema::tellNotices();
     tellMovedHistoryCopies();
     tellOpenWorkAside();
     return gblnDBUpdateFailed = applyChangeScript(showMessages);

@@ -15,9 +15,11 @@
 // (step 0014: tblServiceHistoryDuplicate) are told once, whatever showMessages, by the update
 // that marks them told: one at a start, after a restore or after set-up laid the step. So are
 // the lines and part lines of open work without their work order or line that steps 0017 and
-// 0018 moved aside (tblWoServiceUsedAside, tblWoPartUsedAside). What the steps this update ran
-// kept aside (tables in a step's way, an index, trigger or view a table made anew could not have
-// again: Schema::KeptAside) is told once by this update, whatever showMessages.
+// 0018 moved aside (tblWoServiceUsedAside, tblWoPartUsedAside). What the steps kept aside or
+// found (tables in a step's way, an index, trigger or view a table made anew could not have
+// again, the office's keys: Schema::KeptAside), which each step writes into the database it ran
+// on (tblSchemaNotice: this update's steps, harvenlode-setup's on the server, a restore's), is
+// told once by this update, whatever showMessages, and marked told once shown.
 //
 // A row runs once per database: rows already recorded in tblAppliedChange are skipped, whatever
 // the script file says. A row runs under ChangeGuard, and a row whose DBversion is not a finite

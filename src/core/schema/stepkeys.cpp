@@ -4,7 +4,9 @@
 #include "core/listreads.h"
 #include "core/schema/schema.h"
 
+#include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace Schema {
@@ -121,25 +123,87 @@ struct Breach
     }
 };
 
-Result<QList<Breach>> breachesOf(sqlite3 *handle, const QList<FileKey> &keys)
+// The rows of the key that name what is not there, read row by row: for a key SQLite cannot
+// check. A key whose columns cannot be read that way (a column it names is not there) has none.
+QList<Breach> breachesRead(sqlite3 *handle, const FileKey &key)
+{
+    QStringList named;
+    QStringList matched;
+    auto to = key.to;
+    if (to.isEmpty())
+        to = Sql::firstColumn(handle,
+                              QStringLiteral("SELECT name FROM pragma_table_info(?, 'main') WHERE "
+                                             "pk > 0 ORDER BY pk"),
+                              {key.parent})
+                 .valueOr({});
+    for (qsizetype i = 0; i < key.from.size(); ++i) {
+        const QString from = Sql::quotedIdentifier(key.from[i]);
+        named << QStringLiteral("c.%1 IS NOT NULL").arg(from);
+        if (i < to.size())
+            matched << QStringLiteral("p.%1 = c.%2").arg(Sql::quotedIdentifier(to[i]), from);
+    }
+    const auto parent = Sql::firstValue(
+        handle,
+        QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = ? "
+                       "COLLATE NOCASE"),
+        {key.parent});
+    const QString missing =
+        parent && parent.value().toInt() > 0 && !matched.isEmpty()
+            ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM main.%1 AS p WHERE %2)")
+                  .arg(Sql::quotedIdentifier(key.parent), matched.join(QStringLiteral(" AND ")))
+            : QString();
+    const auto rows = Sql::firstColumn(
+        handle,
+        QStringLiteral("SELECT c._rowid_ FROM main.%1 AS c WHERE %2%3")
+            .arg(Sql::quotedIdentifier(key.table), named.join(QStringLiteral(" AND ")), missing));
+    QList<Breach> found;
+    for (const QString &rowid : rows.valueOr({}))
+        found << Breach{key.table, key.id, rowid.toLongLong()};
+    return found;
+}
+
+// The rows of the keys that name what is not there, and the keys SQLite cannot check at all with
+// its words: a table with such a key ("foreign key mismatch - "child" referencing "parent"") has
+// every key of its own read row by row.
+struct Breaches
+{
+    QList<Breach> found;
+    QHash<QString, QString> unchecked; // SQLite's words, by "table<TAB>key id"
+};
+
+Result<Breaches> breachesOf(sqlite3 *handle, const QList<FileKey> &keys)
 {
     QStringList tables;
     for (const FileKey &key : keys) {
         if (!tables.contains(key.table))
             tables << key.table;
     }
-    QList<Breach> found;
+    Breaches breaches;
     for (const QString &table : tables) {
         const auto rows = Sql::textRows(handle,
                                         QStringLiteral("SELECT fkid, \"rowid\" FROM "
                                                        "pragma_foreign_key_check(?, 'main')"),
                                         {table});
-        if (!rows)
+        if (rows) {
+            for (const QStringList &row : rows.value())
+                breaches.found << Breach{
+                    table, row[0], row[1].isEmpty() ? -1 : row[1].toLongLong()};
+            continue;
+        }
+        if (!rows.error().description.contains(QLatin1String("foreign key mismatch")))
             return rows.error();
-        for (const QStringList &row : rows.value())
-            found << Breach{table, row[0], row[1].isEmpty() ? -1 : row[1].toLongLong()};
+        static const QRegularExpression referencing(QStringLiteral("referencing \"([^\"]*)\""));
+        const QString parent = referencing.match(rows.error().description).captured(1);
+        for (const FileKey &key : keys) {
+            if (key.table != table)
+                continue;
+            breaches.found << breachesRead(handle, key);
+            if (key.parent.compare(parent, Qt::CaseInsensitive) == 0)
+                breaches.unchecked.insert(key.table + QLatin1Char('\t') + key.id,
+                                          rows.error().description);
+        }
     }
-    return found;
+    return breaches;
 }
 
 // What the rows of the key at `rowids` name (a table without rowids: nothing to show).
@@ -166,10 +230,15 @@ Result<QStringList> namedValues(sqlite3 *handle, const FileKey &key, const QList
     return values;
 }
 
-// The keys of the server's catalogue that `which` picks (a condition on pg_constraint AS c), those
-// of the program's left out.
-Result<QList<ServerKey>>
-serverKeys(const QSqlDatabase &db, const Sql::ListPart &which, const ProgramSchema &program)
+// Whose keys of the server's catalogue are read.
+enum class Whose { Office, Programs };
+
+// The keys of the server's catalogue that `which` picks (a condition on pg_constraint AS c): the
+// office's, or the program's.
+Result<QList<ServerKey>> serverKeys(const QSqlDatabase &db,
+                                    const Sql::ListPart &which,
+                                    const ProgramSchema &program,
+                                    Whose whose = Whose::Office)
 {
     const auto rows = Sql::select(
         db,
@@ -181,8 +250,11 @@ serverKeys(const QSqlDatabase &db, const Sql::ListPart &which, const ProgramSche
             "a.attnum = k.att), "
             "(SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(c.confkey) WITH "
             "ORDINALITY AS k (att, n) JOIN pg_attribute AS a ON a.attrelid = c.confrelid AND "
-            "a.attnum = k.att) "
-            "FROM pg_constraint AS c WHERE c.contype = 'f' AND ") +
+            "a.attnum = k.att), "
+            "pg_get_userbyid(t.relowner), pg_has_role(t.relowner, 'USAGE'), "
+            "has_table_privilege(c.conrelid, 'SELECT') "
+            "FROM pg_constraint AS c JOIN pg_class AS t ON t.oid = c.conrelid "
+            "WHERE c.contype = 'f' AND ") +
             which.sql + QStringLiteral(" ORDER BY c.oid"),
         which.binds);
     if (!rows)
@@ -194,15 +266,67 @@ serverKeys(const QSqlDatabase &db, const Sql::ListPart &which, const ProgramSche
                       row[2].toString(),
                       row[4].toString().split(QLatin1Char(',')),
                       row[3].toString(),
-                      row[5].toString().split(QLatin1Char(','))};
-        if (!program.hasKey(key.table, key.from, key.parent))
+                      row[5].toString().split(QLatin1Char(',')),
+                      row[6].toString(),
+                      row[7].toBool(),
+                      row[8].toBool()};
+        if (program.hasKey(key.table, key.from, key.parent) == (whose == Whose::Programs))
             keys << key;
     }
     return keys;
 }
 
-// A key of the server as the office is told of it: the names as the program spells those it
-// knows, the office's as the server keeps them (in lower case), its actions as it declares them.
+// "OLD.a, OLD.b": the columns of a row of the trigger, `record` OLD or NEW.
+QStringList fieldsOf(const QString &record, const QStringList &columns)
+{
+    QStringList fields;
+    for (const QString &column : columns)
+        fields << record + QLatin1Char('.') + Sql::quotedIdentifier(column);
+    return fields;
+}
+
+// Whether a row of the office's names the row of the trigger (`record`) under the key; where the
+// program may not read the key's table, any row with the key's columns filled may be named.
+QString namedUnder(const ServerKey &key, const QString &record)
+{
+    const QStringList fields = fieldsOf(record, key.to);
+    if (!key.readable)
+        return QStringLiteral("(%1 IS NOT NULL)")
+            .arg(fields.join(QStringLiteral(" IS NOT NULL AND ")));
+    QStringList matched;
+    for (qsizetype i = 0; i < key.from.size() && i < fields.size(); ++i)
+        matched << QStringLiteral("o.%1 = %2").arg(Sql::quotedIdentifier(key.from[i]), fields[i]);
+    return QStringLiteral("EXISTS (SELECT 1 FROM %1 AS o WHERE %2)")
+        .arg(key.table, matched.join(QStringLiteral(" AND ")));
+}
+
+// The key's definition without the NOT VALID the server adds to one made so (by the office, or
+// made again by an earlier step): the same key.
+QString declared(const ServerKey &key)
+{
+    QString definition = key.definition;
+    if (definition.endsWith(QLatin1String(" NOT VALID")))
+        definition.chop(QLatin1String(" NOT VALID").size());
+    return definition;
+}
+
+QString guardName(int number)
+{
+    return QStringLiteral("hl_keep_named_%1").arg(number);
+}
+
+// A guard: the trigger `number` of the moment on `table`, `when` it fires, with its function's
+// body.
+QString guard(const QString &table, const QString &when, int number, const QString &body)
+{
+    return QStringLiteral("CREATE FUNCTION pg_temp.%1() RETURNS trigger LANGUAGE plpgsql AS "
+                          "$hl_guard$\nBEGIN\n%2END\n$hl_guard$;\nCREATE TRIGGER %1 %3 ON %4 FOR "
+                          "EACH ROW EXECUTE FUNCTION pg_temp.%1();\n")
+        .arg(guardName(number), body, when, table);
+}
+
+} // namespace
+
 QString serverKeyText(const ServerKey &key)
 {
     const auto spelt = [](QStringList names) {
@@ -210,15 +334,71 @@ QString serverKeyText(const ServerKey &key)
             name = spelling(name);
         return names;
     };
-    const qsizetype actions = key.definition.indexOf(QLatin1String(" ON "));
+    const QString definition = declared(key);
+    const qsizetype actions = definition.indexOf(QLatin1String(" ON "));
     return keyText(spelling(key.table),
                    spelt(key.from),
                    spelling(key.parent),
                    spelt(key.to),
-                   actions < 0 ? QString() : key.definition.mid(actions + 1));
+                   actions < 0 ? QString() : definition.mid(actions + 1));
 }
 
-} // namespace
+QString rowsLeftTable()
+{
+    return QStringLiteral("CREATE TEMPORARY TABLE IF NOT EXISTS %1 (KeyNumber integer, Named "
+                          "text) ON COMMIT DROP;\n")
+        .arg(QLatin1String(kRowsLeft));
+}
+
+QString guardOf(const QString &table, const QList<ServerKey> &keys, int number)
+{
+    QString body;
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        const ServerKey &key = keys[k];
+        if (key.parent.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        const QStringList old = fieldsOf(QStringLiteral("OLD"), key.to);
+        body += QStringLiteral("IF (TG_OP = 'DELETE' OR ROW(%1) IS DISTINCT FROM ROW(%2)) AND %3 "
+                               "THEN\n    INSERT INTO %4 VALUES (%5, concat_ws(', ', %6));\n    "
+                               "RETURN NULL;\nEND IF;\n")
+                    .arg(fieldsOf(QStringLiteral("NEW"), key.to).join(QStringLiteral(", ")),
+                         old.join(QStringLiteral(", ")),
+                         namedUnder(key, QStringLiteral("OLD")),
+                         QLatin1String(kRowsLeft))
+                    .arg(k)
+                    .arg(old.join(QStringLiteral(", ")));
+    }
+    body += QStringLiteral("IF TG_OP = 'DELETE' THEN\n    RETURN OLD;\nEND IF;\nRETURN NEW;\n");
+    return guard(table, QStringLiteral("BEFORE DELETE OR UPDATE"), number, body);
+}
+
+QString
+asideGuardOf(const QString &aside, const QString &table, const QList<ServerKey> &keys, int number)
+{
+    QString body;
+    for (const ServerKey &key : keys) {
+        if (key.parent.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        // A copy of a row that stands where it is while the step sets the rows aside (its
+        // INSERT comes before its DELETE) is one the guard on the table leaves there.
+        const QString named =
+            key.readable
+                ? namedUnder(key, QStringLiteral("NEW"))
+                : QStringLiteral("EXISTS (SELECT 1 FROM %1 AS p WHERE ROW(%2) = ROW(%3))")
+                      .arg(table,
+                           fieldsOf(QStringLiteral("p"), key.to).join(QStringLiteral(", ")),
+                           fieldsOf(QStringLiteral("NEW"), key.to).join(QStringLiteral(", ")));
+        body += QStringLiteral("IF %1 THEN\n    RETURN NULL;\nEND IF;\n").arg(named);
+    }
+    body += QStringLiteral("RETURN NEW;\n");
+    return guard(aside, QStringLiteral("BEFORE INSERT"), number, body);
+}
+
+QString guardOff(const QString &table, int number)
+{
+    return QStringLiteral("DROP TRIGGER %1 ON %2;\nDROP FUNCTION pg_temp.%1();\n")
+        .arg(guardName(number), table);
+}
 
 Result<StepKeys> StepKeys::before(sqlite3 *handle, const QStringList &written)
 {
@@ -230,7 +410,7 @@ Result<StepKeys> StepKeys::before(sqlite3 *handle, const QStringList &written)
     const auto breaches = breachesOf(handle, checked.value());
     if (!breaches)
         return breaches.error();
-    for (const Breach &breach : breaches.value())
+    for (const Breach &breach : breaches.value().found)
         keys.m_before.insert(breach.mark());
     return keys;
 }
@@ -243,8 +423,11 @@ Result<QList<KeyTold>> StepKeys::after(sqlite3 *handle, const ProgramSchema &pro
     const auto breaches = breachesOf(handle, checked.value());
     if (!breaches)
         return breaches.error();
-    QMap<QString, QList<qint64>> rowsByKey; // by "table<TAB>id"
-    for (const Breach &breach : breaches.value()) {
+    // By "table<TAB>id": a key SQLite cannot check is told with none of its rows too.
+    QMap<QString, QList<qint64>> rowsByKey;
+    for (const QString &key : breaches.value().unchecked.keys())
+        rowsByKey[key];
+    for (const Breach &breach : breaches.value().found) {
         const auto key =
             std::find_if(checked.value().cbegin(), checked.value().cend(), [&](const FileKey &k) {
                 return k.table == breach.table && k.id == breach.id;
@@ -270,7 +453,10 @@ Result<QList<KeyTold>> StepKeys::after(sqlite3 *handle, const ProgramSchema &pro
         const auto values = namedValues(handle, key, it.value());
         if (!values)
             return values.error();
-        told << KeyTold{text.value(), it.value().size(), values.value()};
+        told << KeyTold{text.value(),
+                        it.value().size(),
+                        values.value(),
+                        breaches.value().unchecked.value(it.key())};
     }
     return told;
 }
@@ -347,8 +533,23 @@ QString madeAgainAfterStep(const QList<ServerKey> &keys)
     QString sql;
     for (const ServerKey &key : keys)
         sql += QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 %3 NOT VALID;\n")
-                   .arg(key.table, key.name, key.definition);
+                   .arg(key.table, key.name, declared(key));
     return sql;
+}
+
+Result<QList<std::pair<QString, QString>>> serverKeysNotValid(const QSqlDatabase &db,
+                                                              const ProgramSchema &program)
+{
+    const auto keys = serverKeys(
+        db, Sql::ListPart{QStringLiteral("NOT c.convalidated"), {}}, program, Whose::Programs);
+    if (!keys)
+        return keys.error();
+    QList<std::pair<QString, QString>> notValid;
+    for (const ServerKey &key : keys.value())
+        notValid.append(
+            {serverKeyText(key),
+             QStringLiteral("ALTER TABLE %1 VALIDATE CONSTRAINT %2").arg(key.table, key.name)});
+    return notValid;
 }
 
 Result<QList<KeyTold>> serverKeysTold(const QSqlDatabase &db, const QList<ServerKey> &keys)
