@@ -95,8 +95,8 @@ keyMismatch(sqlite3 *handle, const QString &child, const QString &parent, const 
                "names are no key of %3 (neither its primary key nor columns with a unique index "
                "of their own), and while it stands SQLite refuses every removal of rows of %3, "
                "every change of the columns it names there and every change of the rows of %4 "
-               "that name, Harvenlode's own changes too (SQLite: %5). Drop the key (make %4 again "
-               "without it), or give %3 a unique index on the columns it names.")
+               "that name its rows, Harvenlode's own changes too (SQLite: %5). Drop the key (make "
+               "%4 again without it), or give %3 a unique index on the columns it names.")
         .arg(keys.size() == 1 ? QStringLiteral("this key") : QStringLiteral("a key"),
              keys.isEmpty() ? QStringLiteral("a key of %1 that names %2").arg(child, parent)
                             : keys.join(QLatin1Char('\n')),

@@ -67,7 +67,7 @@ const Kind kKinds[] = {
      "SQLite cannot check these keys of your own: the columns each names are no key of the table "
      "it names (neither its primary key nor columns with a unique index of their own):\n%1\n\n"
      "The update went on. While such a key stands, SQLite refuses every change of the rows that "
-     "name and every removal of the rows named, Harvenlode's own changes too ("
+     "name a row through it and every removal of the rows named, Harvenlode's own changes too ("
      "\"foreign key mismatch\"). Drop the key, or give the table it names a unique index on the "
      "columns it names."},
     {"enforced key",
