@@ -329,6 +329,26 @@ SessionReadScope::~SessionReadScope()
         (void)m_command("ROLLBACK");
 }
 
+SessionTransaction::SessionTransaction(SessionReadScope::Command command)
+    : m_command(std::move(command))
+    , m_started(m_command("BEGIN"))
+{
+}
+
+SessionTransaction::~SessionTransaction()
+{
+    if (m_started && !m_ended)
+        (void)m_command("ROLLBACK");
+}
+
+Status SessionTransaction::commit()
+{
+    if (!m_started)
+        return m_started;
+    m_ended = true;
+    return m_command("COMMIT");
+}
+
 FileTransaction::FileTransaction(sqlite3 *handle)
     : m_handle(handle)
     , m_started(Sql::runScript(handle, QStringLiteral("BEGIN IMMEDIATE")))

@@ -140,6 +140,28 @@ private:
     const Status m_begun;
 };
 
+// A write transaction on a server session's own handle, outside the program's connections that
+// the scopes above serve (a schema step run statement by statement): begun as the scope is made,
+// rolled back when it goes unless commit() ran. The rollback's own failure is not reported: the
+// failure that left the transaction uncommitted is the caller's to report.
+class SessionTransaction
+{
+public:
+    explicit SessionTransaction(SessionReadScope::Command command);
+    ~SessionTransaction();
+    SessionTransaction(const SessionTransaction &) = delete;
+    SessionTransaction &operator=(const SessionTransaction &) = delete;
+
+    // Whether the transaction could begin; when not, nothing may be written.
+    const Status &started() const { return m_started; }
+    Status commit();
+
+private:
+    const SessionReadScope::Command m_command;
+    const Status m_started;
+    bool m_ended = false;
+};
+
 // A write transaction on a file's own handle, outside the program's connections that the scopes
 // above serve (a schema step, the rows a restore copies into a new file): begun as the scope is
 // made, rolled back when it goes while still open (left without commit(), or a commit that

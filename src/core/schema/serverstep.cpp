@@ -5,6 +5,7 @@
 #include "core/schema/sqltokens.h"
 #include "core/schema/stepkeys.h"
 #include "core/schema/stepstatements.h"
+#include "core/transaction.h"
 
 #include <QMap>
 #include <QSet>
@@ -261,8 +262,10 @@ Status runServerStep(const QSqlDatabase &db,
          SqlTokens::statements(sql, SqlTokens::Dialect::Server))
         statements << statement.text(sql);
     const Session session(db);
-    if (const Status begun = session.run(QStringLiteral("BEGIN")); !begun)
-        return begun;
+    SessionTransaction transaction(
+        [&session](const QByteArray &command) { return session.run(QString::fromUtf8(command)); });
+    if (!transaction.started())
+        return transaction.started();
     const auto ran = [&]() -> Status {
         if (const Status s = session.run(before); !s)
             return s;
@@ -324,13 +327,12 @@ Status runServerStep(const QSqlDatabase &db,
             noticesOf(ofStep));
         if (!noted)
             return noted;
-        return session.run(QStringLiteral("UPDATE tblSchemaInfo SET SchemaVersion = %1;\nCOMMIT;")
-                               .arg(step.version));
+        return session.run(
+            QStringLiteral("UPDATE tblSchemaInfo SET SchemaVersion = %1").arg(step.version));
     }();
     if (!ran)
-        // The step's own failure is what is reported; an undo that fails too adds nothing.
-        (void)session.run(QStringLiteral("ROLLBACK"));
-    return ran;
+        return ran; // the transaction is undone as it goes
+    return transaction.commit();
 }
 
 } // namespace Schema
