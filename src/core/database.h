@@ -149,6 +149,9 @@ Result<int> executeOne(const QSqlDatabase &db, const QString &sql, const QVarian
 // SQL text are checked this way, values are always bound. On PostgreSQL the names are read from
 // the catalogue whole, once per connection (a name missing there is asked for by itself).
 bool isTable(const QSqlDatabase &db, const QString &table);
+// Whether the connection's own database holds the table: on SQLite its main file alone (each file
+// keeps its own such table, whatever is attached to it), read each time.
+Result<bool> holdsOwnTable(const QSqlDatabase &db, const QString &table);
 bool isColumn(const QSqlDatabase &db, const QString &table, const QString &column);
 
 // Forgets the names found in the schema, on every connection of the calling thread (each thread

@@ -821,6 +821,19 @@ void schemaChanged()
     forgetEveryKeptStatement();
 }
 
+Result<bool> holdsOwnTable(const QSqlDatabase &db, const QString &table)
+{
+    if (isServer(db))
+        return isTable(db, table);
+    const auto found = selectValue(
+        db,
+        QStringLiteral("SELECT count(*) FROM main.sqlite_schema WHERE type = 'table' AND name = ?"),
+        {table});
+    if (!found)
+        return found.error();
+    return found.value().toInt() > 0;
+}
+
 bool isTable(const QSqlDatabase &db, const QString &table)
 {
     if (isServer(db)) {

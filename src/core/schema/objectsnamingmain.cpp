@@ -328,12 +328,9 @@ QString mendedMessage(const QList<Told> &told)
 // Whether the file of `c` keeps an object the office was not told of.
 Result<bool> anyUntold(const Connection &c)
 {
-    const auto kept = Sql::selectValue(c.db(),
-                                       QStringLiteral("SELECT count(*) FROM main.sqlite_schema "
-                                                      "WHERE type = 'table' AND name = ?"),
-                                       {kMendedTable});
-    if (!kept || kept.value().toInt() == 0)
-        return kept ? Result<bool>(false) : Result<bool>(kept.error());
+    const auto kept = Sql::holdsOwnTable(c.db(), kMendedTable);
+    if (!kept || !kept.value())
+        return kept;
     const auto untold = Sql::selectValue(
         c.db(), QStringLiteral("SELECT count(*) FROM main.%1 WHERE Told = 0").arg(kMendedTable));
     if (!untold)

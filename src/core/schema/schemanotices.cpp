@@ -130,24 +130,10 @@ QString tableOf(const Connection &c)
     return Sql::isServer(c.db()) ? kNoticeTable : QStringLiteral("main.") + kNoticeTable;
 }
 
-// Whether the database of `c` (its own file) holds the table.
-Result<bool> holdsTable(const Connection &c)
-{
-    if (Sql::isServer(c.db()))
-        return Sql::isTable(c.db(), kNoticeTable);
-    const auto found = Sql::selectValue(c.db(),
-                                        QStringLiteral("SELECT count(*) FROM main.sqlite_schema "
-                                                       "WHERE type = 'table' AND name = ?"),
-                                        {kNoticeTable});
-    if (!found)
-        return found.error();
-    return found.value().toInt() > 0;
-}
-
 // The lines of the database of `c` not yet told; none where no step wrote one.
 Result<QList<Untold>> untoldIn(const Connection &c)
 {
-    const auto holds = holdsTable(c);
+    const auto holds = Sql::holdsOwnTable(c.db(), kNoticeTable);
     if (!holds || !holds.value())
         return holds ? Result<QList<Untold>>(QList<Untold>())
                      : Result<QList<Untold>>(holds.error());
