@@ -421,6 +421,8 @@ Step recordTwoId(const RecordContext &r)
         // A line may hold one part more than once, and the file names a part line by its line and
         // part only: each record changes one part line, the records of the file that name the
         // same line, part and column taking its part lines of that part one after the other.
+        // Written from the file, not from a copy a person saw: the version is counted up, not
+        // tested.
         const ManagerSupport::RowKey partLine = OpenWork::partLineNamed(
             first.toLongLong(), second.value().toString(), r.earlierNamingTheSame());
         return run(r,
