@@ -521,8 +521,11 @@ void runUndone(benchmark::State &state, const char *unit, const std::function<St
         g_relay->takeSent();
         g_relay->setLatency(latencyOf(state));
         state.ResumeTiming();
-        if (const Status s = change(); !s)
+        if (const Status s = change(); !s) {
+            // A run that failed ends the benchmark: the library allows no timing call after it.
             state.SkipWithError(s.error().description.toUtf8().constData());
+            break;
+        }
         state.PauseTiming();
         g_relay->setLatency({});
         sent.add(g_relay->takeSent());
@@ -727,6 +730,13 @@ qint64 firstValue(const QString &sql)
     return Sql::selectValue(gcnMain.db(), sql).valueOr({}).toLongLong();
 }
 
+// The first row a read gives, or none.
+QVariantList firstValues(const QString &sql, const QVariantList &binds)
+{
+    const RowSet rows = Sql::select(gcnMain.db(), sql, binds).valueOr({});
+    return rows.isEmpty() ? QVariantList() : rows.rows().first();
+}
+
 Status succeeded(bool ok, const char *what)
 {
     return ok ? success() : Status(SqlError{-1, QLatin1String(what), {}});
@@ -757,6 +767,12 @@ QList<Writer> writers()
     QList<qint64> printed;
     for (const QVariantList &w : open.rows())
         printed << w.at(0).toLongLong();
+    const QVariantList partLine = firstValues(
+        QStringLiteral("SELECT WoPartUsedID, PartID, RowVersion FROM tblWoPartUsed WHERE "
+                       "ServiceUsedID = ? ORDER BY WoPartUsedID LIMIT 1"),
+        {lineId});
+    const qint64 named = partLine.value(0).toLongLong();
+    const qint64 version = partLine.value(2).toLongLong();
     const QDate today = kNow.date();
     return {
         {"complete a work order",
@@ -789,6 +805,19 @@ QList<Writer> writers()
          [=] {
              return WorkOrderLines::UpdatePrintColInWorkOrder(printed);
          }},
+        {"type a part line's Qty Used",
+         [=] {
+             return WorkOrderRecording::UpdateWorkorderPart(
+                 lineId, named, WorkOrderRecording::PartColumn::QuantityUsed, 2, version);
+         }},
+        {"price a part line",
+         [=] {
+             return WorkOrderLines::updateWorkorderPartPrice(lineId, named, 3.5, version);
+         }},
+        {"remove a part line",
+         [=] {
+             return WorkOrderLines::DeletePartRecord(lineId, named);
+         }},
     };
 }
 
@@ -802,7 +831,7 @@ void BM_Writer(benchmark::State &state)
     Clock::set({});
 }
 BENCHMARK(BM_Writer)
-    ->ArgsProduct({{0, 5000}, {0, 1, 2, 3, 4, 5, 6}})
+    ->ArgsProduct({{0, 5000}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}})
     ->ArgNames({"latency_us", "writer"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
