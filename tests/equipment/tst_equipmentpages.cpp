@@ -955,7 +955,8 @@ TEST_F(ServiceHistoryStore, CorrectionsStoreTheirColumnsOfOneEntry)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql.toStdString());
-        EXPECT_TRUE(ServiceHistory::UpdateEquipmentServiceHistory({1, 11}, c.column, c.value));
+        EXPECT_EQ(ServiceHistory::UpdateEquipmentServiceHistory({1, 11}, c.column, c.value),
+                  ServiceHistory::Written::Stored);
         EXPECT_EQ(RecordTest::value(gcnMain,
                                     "SELECT " + c.sql +
                                         " FROM tblWOServiceUsedHistory "
@@ -968,7 +969,7 @@ TEST_F(ServiceHistoryStore, CorrectionsStoreTheirColumnsOfOneEntry)
                    "WHERE WorkorderNo = 2"),
               QStringList{"1200|2026-03-09|0"})
         << "the other entry keeps its values";
-    EXPECT_TRUE(ServiceHistory::writeNote({1, 11}, "it's done"));
+    EXPECT_EQ(ServiceHistory::writeNote({1, 11}, "it's done"), ServiceHistory::Written::Stored);
     EXPECT_EQ(ServiceHistory::noteOf({1, 11}), "it's done");
     EXPECT_EQ(ServiceHistory::noteOf({2, 11}), "old");
     EXPECT_FALSE(ServiceHistory::noteOf({3, 11}));
@@ -982,10 +983,10 @@ TEST_F(ServiceHistoryStore, DeleteTakesTheEntryAndItsPartsTogether)
     part(11, "P1", 3, 10);
     part(12, "P1", 1, 1);
     TestSql::refuse(gcnMain, "keep_entries", "DELETE", "tblWOServiceUsedHistory");
-    EXPECT_FALSE(ServiceHistory::DeleteServiceHistoryRecord({1, 11}));
+    EXPECT_EQ(ServiceHistory::DeleteServiceHistoryRecord({1, 11}), ServiceHistory::Written::Failed);
     EXPECT_EQ(RecordTest::count(gcnMain, "tblWoPartHistory"), 2) << "neither or both";
     TestSql::allow(gcnMain, "keep_entries", "tblWOServiceUsedHistory");
-    EXPECT_TRUE(ServiceHistory::DeleteServiceHistoryRecord({1, 11}));
+    EXPECT_EQ(ServiceHistory::DeleteServiceHistoryRecord({1, 11}), ServiceHistory::Written::Stored);
     EXPECT_EQ(rows(gcnMain, "SELECT ServiceUsedID FROM tblWOServiceUsedHistory"),
               QStringList{"12"});
     EXPECT_EQ(rows(gcnMain, "SELECT ServiceusedID FROM tblWoPartHistory"), QStringList{"12"});

@@ -256,8 +256,9 @@ TEST_F(CostCenterScreen, AFailedSaveKeepsTheTypedValues)
     const qint64 roads = costCenter("Roads");
     auto form = open("B", roads);
     retype(form.get(), "txtDescription", "Streets");
-    exec(gcnIndicator, "DELETE FROM tblCostCenter");
+    TestSql::refuse(gcnIndicator, "keep_centres", "UPDATE", "tblCostCenter");
     press(form.get(), "cmdUpdate");
+    TestSql::allow(gcnIndicator, "keep_centres", "tblCostCenter");
     EXPECT_EQ(errors().size(), 1);
     EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
     EXPECT_EQ(field(form.get(), "txtDescription")->text(), "Streets");

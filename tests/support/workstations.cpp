@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QIODevice>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -36,14 +38,31 @@ int g_self = -1;
 // How long a wait for another workstation's event may take before the test fails as stuck.
 constexpr qint64 kStuckMs = 60000;
 
-// A SQLite connection of a workstation waits for a lock as the program's does, for the
-// connection's busy timeout, and marks the workstation waiting meanwhile: from its first call
-// for a statement until that statement ends (SQLite's trace of its end) or the wait gives up.
+// A SQLite connection of a workstation waits for a lock as the program's does, with SQLite's own
+// busy handler (the one busy_timeout installs): its table of delays, then the last delay again
+// and again, until their sum would pass the connection's busy timeout, whose remainder is the
+// last wait. It marks the workstation waiting meanwhile: from its first call for a statement
+// until that statement ends (SQLite's trace of its end) or the wait gives up.
 struct BusyWait
 {
     int timeoutMs = 0;
-    QElapsedTimer since;
 };
+
+constexpr int kBusyDelaysMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+
+// The delay of the busy handler's call `calls` (from 0) of one wait, as SQLite's busy handler
+// takes it; 0 when the wait gives up.
+int busyDelayMs(int calls, int timeoutMs)
+{
+    constexpr int kDelays = int(std::size(kBusyDelaysMs));
+    int prior = 0;
+    for (int n = 0; n < std::min(calls, kDelays); ++n)
+        prior += kBusyDelaysMs[n];
+    const int delay = kBusyDelaysMs[std::min(calls, kDelays - 1)];
+    if (calls > kDelays)
+        prior += delay * (calls - kDelays);
+    return std::max(0, std::min(delay, timeoutMs - prior));
+}
 
 void markWaiting(bool waiting)
 {
@@ -52,16 +71,14 @@ void markWaiting(bool waiting)
 
 int waitMarked(void *state, int calls)
 {
-    auto *wait = static_cast<BusyWait *>(state);
-    if (calls == 0) {
-        wait->since.start();
-        markWaiting(true);
-    }
-    if (wait->since.elapsed() >= wait->timeoutMs) {
+    const int delay = busyDelayMs(calls, static_cast<BusyWait *>(state)->timeoutMs);
+    if (delay == 0) {
         markWaiting(false);
         return 0;
     }
-    sqlite3_sleep(calls < 10 ? 1 : 10);
+    if (calls == 0)
+        markWaiting(true);
+    sqlite3_sleep(delay);
     return 1;
 }
 
@@ -78,7 +95,7 @@ void markWaitsOf(const QSqlDatabase &db)
     if (!handle)
         return;
     const Result<QVariant> timeout = Sql::selectValue(db, QStringLiteral("PRAGMA busy_timeout"));
-    auto *wait = new BusyWait{timeout.valueOr(0).toInt(), {}}; // lives as long as the process
+    auto *wait = new BusyWait{timeout.valueOr(0).toInt()}; // lives as long as the process
     sqlite3_busy_handler(handle, waitMarked, wait);
     sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, statementEnded, nullptr);
 }
