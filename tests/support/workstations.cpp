@@ -8,7 +8,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
+#include <QCoreApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -145,6 +147,19 @@ void waitUntil(const std::function<bool()> &seen, const QString &what)
     }
 }
 
+// Ends the threads of the process's thread pools (Qt's painting spreads its work over the pool of
+// the application, a child of it): a workstation forked while one is alive finds the pool holding
+// a thread that its process does not have, and its first painting waits for that thread forever.
+// The pools start new threads when they are needed again.
+void endPoolThreads()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        for (QThreadPool *pool : app->findChildren<QThreadPool *>())
+            pool->waitForDone();
+    }
+}
+
 struct Child
 {
     pid_t pid = -1;
@@ -237,6 +252,7 @@ QList<Workstation> atOneMoment(int workstations, const std::function<QString(int
     g_moment->workstations = workstations;
     gcnMain.close();
     gcnIndicator.close();
+    endPoolThreads();
     QList<Child> children;
     for (int n = 0; n < workstations; ++n) {
         int toChild[2], toParent[2];
