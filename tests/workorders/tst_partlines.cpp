@@ -15,6 +15,7 @@
 #include "parts/partselection.h"
 #include "workorders/frmworkorder.h"
 #include "workorders/posting.h"
+#include "workorders/recording.h"
 #include "workorders/workorderlists.h"
 #include "workorders/workorderscreen.h"
 #include "workorders/worklines.h"
@@ -660,4 +661,40 @@ TEST_F(PartLinesTest, AnAddOfAServiceDeletedWhileTheListWasOpenIsToldAndTheOther
                       .toStdString(),
                   "171 172 202");
     }
+}
+
+// The same for a line's cell on Record Work, its count saved first on another workstation (500):
+// the clerk's 700 is refused with the stale-save message, the cell shows 500, and the next count
+// typed (800) is stored.
+TEST_F(PartLinesTest, ALineCellRefusedAsSavedFirstShowsWhatIsStoredNow)
+{
+    std::unique_ptr<frmWorkorder> w;
+    const QList<Workstation> outcomes = whileTheClerkWorks(
+        [] {
+            EXPECT_TRUE(WorkOrderRecording::UpdateWorkorderService(
+                            71, WorkOrderRecording::LineColumn::CountValue, 500, 0)
+                            .ok());
+        },
+        [&] { w = open(kRecordWork); },
+        [&] {
+            DataGrid *lines = grid(w.get(), kRecordWork.lines);
+            const int count = lines->columnIndex("Count");
+            typeInto(lines, rowOf(lines, "NServiceUsedID", 71), "Count", "700");
+            QCoreApplication::processEvents();
+            const QString refused =
+                lines->cellValue(rowOf(lines, "NServiceUsedID", 71), count).toString();
+            typeInto(lines, rowOf(lines, "NServiceUsedID", 71), "Count", "800");
+            QCoreApplication::processEvents();
+            return refused + " then " +
+                   lines->cellValue(rowOf(lines, "NServiceUsedID", 71), count).toString();
+        });
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_FALSE(outcomes[0].failed);
+    EXPECT_EQ(outcomes[0].told, QStringList{ManagerSupport::kRecordChangedMessage});
+    EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
+    EXPECT_EQ(outcomes[0].outcome.toStdString(), "500 then 800");
+    EXPECT_EQ(
+        screenRows(gcnMain, "SELECT CountValue, RowVersion FROM tblWoServiceUsed WHERE "
+                            "NServiceUsedID = 71"),
+        QStringList{"800|2"});
 }
