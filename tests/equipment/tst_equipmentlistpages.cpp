@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 
 using namespace ScreenTest;
 using RecordTest::count;
@@ -910,47 +909,45 @@ TEST_F(EquipmentLists, AServiceChangedOrDetachedElsewhereIsToldAndShownAsStored)
              "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period, "
              "NextScheduledCount, EInterval, LaborEstimate, CostEstimate, RowVersion) "
              "VALUES (5, 1, 10, 'Check', 'C', 100, 50, 2, 10, 0)");
-        QTemporaryDir marks;
-        const QString shown = marks.filePath("shown");
-        const QString done = marks.filePath("done");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 1) {
-                waitFor(shown);
+        std::unique_ptr<frmEquipment> form;
+        const QList<Workstation> outcomes = whileTheClerkWorks(
+            [&] {
                 const Status s = c.elsewhere();
-                touch(done);
                 return s.ok() ? QString() : s.error().description;
-            }
-            auto form = open();
-            QApplication::setActiveWindow(form.get());
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-            showList(form.get(), ::EquipmentLists::Kind::Services);
-            DataGrid *services = grid(form.get(), "grdService");
-            const int cost = services->columnIndex("Labor Cost");
-            touch(shown);
-            waitFor(done);
-            const auto type = [&] {
-                QLineEdit *editor = openCellErased(services, services->model()->index(0, cost));
-                if (!editor)
-                    return;
-                QTest::keyClicks(editor, "45");
-                QTest::keyClick(editor, Qt::Key_Return);
-                // The editor stores its text; then what comes of it (the list read again).
-                QCoreApplication::processEvents();
-                QCoreApplication::processEvents();
-            };
-            type();
-            if (services->rowCount() == 0)
-                return QStringLiteral("no rows");
-            const QString refused = services->cellValue(0, cost).toString();
-            type();
-            press(form.get(), "cmdUpdate");
-            return refused + " then " + services->cellValue(0, cost).toString();
-        });
+            },
+            [&] {
+                form = open();
+                QApplication::setActiveWindow(form.get());
+                EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+                showList(form.get(), ::EquipmentLists::Kind::Services);
+            },
+            [&] {
+                DataGrid *services = grid(form.get(), "grdService");
+                const int cost = services->columnIndex("Labor Cost");
+                const auto type = [&] {
+                    QLineEdit *editor = openCellErased(services, services->model()->index(0, cost));
+                    if (!editor)
+                        return;
+                    QTest::keyClicks(editor, "45");
+                    QTest::keyClick(editor, Qt::Key_Return);
+                    // The editor stores its text; then what comes of it (the list read again).
+                    QCoreApplication::processEvents();
+                    QCoreApplication::processEvents();
+                };
+                type();
+                if (services->rowCount() == 0)
+                    return QStringLiteral("no rows");
+                const QString refused = services->cellValue(0, cost).toString();
+                type();
+                press(form.get(), "cmdUpdate");
+                return refused + " then " + services->cellValue(0, cost).toString();
+            });
         ASSERT_EQ(outcomes.size(), 2);
         EXPECT_EQ(outcomes[1].outcome, QString());
         EXPECT_FALSE(outcomes[0].failed);
         EXPECT_EQ(outcomes[0].told, QStringList{c.told});
-        EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
+        EXPECT_TRUE(outcomes[0].reported.isEmpty())
+            << outcomes[0].reported.join('\n').toStdString();
         EXPECT_EQ(outcomes[0].outcome.toStdString(), c.outcome);
         EXPECT_EQ(rows(gcnMain, "SELECT CostEstimate, RowVersion FROM tblServiceUsed")
                       .join(' ')

@@ -33,7 +33,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTime>
 
@@ -1296,8 +1295,7 @@ TEST_F(HistoryTab, ACorrectionOfAnEntryDeletedElsewhereIsToldAndNotShownAsStored
          "Changing the count will not affect the schedule"},
         {"the completed date",
          [this] {
-             const QModelIndex date =
-                 grid->model()->index(rowOf(11), grid->columnIndex("Date"));
+             const QModelIndex date = grid->model()->index(rowOf(11), grid->columnIndex("Date"));
              grid->setCurrentIndex(date);
              grid->edit(date);
              QWidget *editor = grid->indexWidget(date);
@@ -1322,37 +1320,33 @@ TEST_F(HistoryTab, ACorrectionOfAnEntryDeletedElsewhereIsToldAndNotShownAsStored
         exec(gcnMain, "DELETE FROM tblWOServiceUsedHistory");
         entry(1, 11, "2026-03-10");
         entry(2, 12, "2026-03-05");
-        exec(gcnMain, "UPDATE tblWOServiceUsedHistory SET Note = 'second' WHERE ServiceUsedID = 12");
+        exec(gcnMain,
+             "UPDATE tblWOServiceUsedHistory SET Note = 'second' WHERE ServiceUsedID = 12");
         part(11, "P1", 3, 10);
         part(11, "P2", 1, 5.5);
-        QTemporaryDir marks;
-        const QString shown = marks.filePath("shown");
-        const QString deleted = marks.filePath("deleted");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 1) {
-                waitFor(shown);
-                const auto gone = ServiceHistory::DeleteServiceHistoryRecord({1, 11});
-                touch(deleted);
-                return QString::number(int(gone));
-            }
-            openUnit();
-            QApplication::setActiveWindow(form.get());
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-            showTab(form.get(), "fraHistory");
-            select(11);
-            touch(shown);
-            waitFor(deleted);
-            c.correct();
-            QCoreApplication::processEvents();
-            press(form.get(), "cmdUpdate");
-            QCoreApplication::processEvents();
-            return QStringLiteral("%1 entries, at %2, parts %3, note %4, %5")
-                .arg(grid->rowCount())
-                .arg(grid->cellValue(grid->focusedRow(), grid->columnIndex("ServiceUsedID"))
-                         .toInt())
-                .arg(parts->rowCount())
-                .arg(child<QPlainTextEdit>(form.get(), "txtNote")->toPlainText(), form->mode());
-        });
+        const QList<Workstation> outcomes = whileTheClerkWorks(
+            [] {
+                return QString::number(int(ServiceHistory::DeleteServiceHistoryRecord({1, 11})));
+            },
+            [&] {
+                openUnit();
+                QApplication::setActiveWindow(form.get());
+                EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+                showTab(form.get(), "fraHistory");
+                select(11);
+            },
+            [&] {
+                c.correct();
+                QCoreApplication::processEvents();
+                press(form.get(), "cmdUpdate");
+                QCoreApplication::processEvents();
+                return QStringLiteral("%1 entries, at %2, parts %3, note %4, %5")
+                    .arg(grid->rowCount())
+                    .arg(grid->cellValue(grid->focusedRow(), grid->columnIndex("ServiceUsedID"))
+                             .toInt())
+                    .arg(parts->rowCount())
+                    .arg(child<QPlainTextEdit>(form.get(), "txtNote")->toPlainText(), form->mode());
+            });
         ASSERT_EQ(outcomes.size(), 2);
         EXPECT_EQ(outcomes[1].outcome, QString::number(int(ServiceHistory::Written::Stored)));
         EXPECT_FALSE(outcomes[0].failed);
@@ -1360,7 +1354,8 @@ TEST_F(HistoryTab, ACorrectionOfAnEntryDeletedElsewhereIsToldAndNotShownAsStored
         if (c.first)
             told.prepend(QLatin1String(c.first));
         EXPECT_EQ(outcomes[0].told.join('\n').toStdString(), told.join('\n').toStdString());
-        EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
+        EXPECT_TRUE(outcomes[0].reported.isEmpty())
+            << outcomes[0].reported.join('\n').toStdString();
         EXPECT_EQ(outcomes[0].outcome.toStdString(), "1 entries, at 12, parts 0, note second, B");
         EXPECT_EQ(rows(gcnMain,
                        "SELECT WorkorderNo, ServiceUsedID, CountValue, CompleteDate, Note FROM "

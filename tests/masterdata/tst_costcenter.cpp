@@ -7,7 +7,6 @@
 #include "support/workstations.h"
 
 #include <QHeaderView>
-#include <QTemporaryDir>
 
 using namespace ScreenTest;
 
@@ -278,43 +277,39 @@ TEST_F(CostCenterScreen, ASaveOrDeleteOfARowDeletedElsewhereIsToldAndShowsItsPla
     {
         const char *button;
         QStringList told;
-    } cases[] = {{"cmdUpdate", {gone}}, {"cmdDelete", {QStringLiteral("Are you sure you want to "
-                                                                       "Delete this record?"),
-                                                        gone}}};
+    } cases[] = {{"cmdUpdate", {gone}},
+                 {"cmdDelete",
+                  {QStringLiteral("Are you sure you want to "
+                                  "Delete this record?"),
+                   gone}}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button);
         exec(gcnIndicator, "DELETE FROM tblCostCenter");
         costCenter("Parks");
         const qint64 roads = costCenter("Roads");
         costCenter("Streets");
-        QTemporaryDir marks;
-        const QString shown = marks.filePath("shown");
-        const QString deleted = marks.filePath("deleted");
-        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
-            if (n == 1) {
-                waitFor(shown);
-                const bool done = clsCostCenterManager().DeleteRecord(qint32(roads));
-                touch(deleted);
-                return QString::number(done);
-            }
-            auto form = open("B", roads);
-            if (QLatin1String(c.button) == QLatin1String("cmdUpdate"))
-                retype(form.get(), "txtDescription", "Lanes");
-            else
-                static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::Yes);
-            touch(shown);
-            waitFor(deleted);
-            press(form.get(), c.button);
-            return field(form.get(), "txtDescription")->text() + QLatin1Char(' ') +
-                   QString::number(int(form->machine().mode()));
-        });
+        std::unique_ptr<frmCostCenter> form;
+        const QList<Workstation> outcomes = whileTheClerkWorks(
+            [&] { return QString::number(clsCostCenterManager().DeleteRecord(qint32(roads))); },
+            [&] {
+                form = open("B", roads);
+                if (QLatin1String(c.button) == QLatin1String("cmdUpdate"))
+                    retype(form.get(), "txtDescription", "Lanes");
+                else
+                    static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::Yes);
+            },
+            [&] {
+                press(form.get(), c.button);
+                return field(form.get(), "txtDescription")->text() + QLatin1Char(' ') +
+                       QString::number(int(form->machine().mode()));
+            });
         ASSERT_EQ(outcomes.size(), 2);
         EXPECT_EQ(outcomes[1].outcome, "1");
         EXPECT_FALSE(outcomes[0].failed);
         EXPECT_EQ(outcomes[0].told, c.told);
-        EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
-        EXPECT_EQ(outcomes[0].outcome,
-                  QStringLiteral("Streets %1").arg(int(RecordMode::Browse)));
+        EXPECT_TRUE(outcomes[0].reported.isEmpty())
+            << outcomes[0].reported.join('\n').toStdString();
+        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("Streets %1").arg(int(RecordMode::Browse)));
         EXPECT_EQ(rows(gcnIndicator, "SELECT Description FROM tblCostCenter ORDER BY 1"),
                   QStringList({"Parks", "Streets"}));
     }

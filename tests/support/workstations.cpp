@@ -4,11 +4,12 @@
 #include "core/errorhandler.h"
 #include "support/scriptedprompter.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
-#include <QCoreApplication>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
@@ -294,6 +295,27 @@ QList<Workstation> atOneMoment(int workstations, const std::function<QString(int
     const Status reopened = openConnections();
     EXPECT_TRUE(reopened.ok()) << reopened.error().description.toStdString();
     return outcomes;
+}
+
+QList<Workstation> whileTheClerkWorks(const std::function<QString()> &elsewhere,
+                                      const std::function<void()> &ready,
+                                      const std::function<QString()> &then)
+{
+    QTemporaryDir marks;
+    const QString readyMark = marks.filePath("ready");
+    const QString done = marks.filePath("done");
+    return atOneMoment(2, [&](int n) {
+        if (n == 1) {
+            waitFor(readyMark);
+            const QString outcome = elsewhere();
+            touch(done);
+            return outcome;
+        }
+        ready();
+        touch(readyMark);
+        waitFor(done);
+        return then();
+    });
 }
 
 void expectNothingToldOrReported(const QList<Workstation> &outcomes)

@@ -16,9 +16,9 @@
 #include "workorders/frmworkorder.h"
 #include "workorders/posting.h"
 #include "workorders/recording.h"
+#include "workorders/worklines.h"
 #include "workorders/workorderlists.h"
 #include "workorders/workorderscreen.h"
-#include "workorders/worklines.h"
 
 #include <QApplication>
 #include <QDir>
@@ -415,41 +415,25 @@ namespace {
 struct Elsewhere
 {
     const char *what;
-    std::function<void()> does;
+    std::function<QString()> does; // what came of it, "" when it did it
 };
-const Elsewhere kLineRemoved{"line 71 removed",
-                             [] { EXPECT_TRUE(WorkOrderLines::DeleteServiceRecord(71).ok()); }};
-const Elsewhere kWorkOrderDeleted{"work order 7 deleted",
-                                  [] { EXPECT_TRUE(WorkOrderLists::deleteWorkOrder(7).ok()); }};
+// What came of a change made elsewhere: "" when it was made.
+QString madeOrWhy(const Status &s)
+{
+    return s ? QString() : s.error().description;
+}
 
-const QString kLineGone = QStringLiteral(
-    "The line no longer exists; it may have been removed on another workstation.");
+const Elsewhere kLineRemoved{"line 71 removed", [] {
+                                 return madeOrWhy(WorkOrderLines::DeleteServiceRecord(71));
+                             }};
+const Elsewhere kWorkOrderDeleted{"work order 7 deleted", [] {
+                                      return madeOrWhy(WorkOrderLists::deleteWorkOrder(7));
+                                  }};
+
+const QString kLineGone =
+    QStringLiteral("The line no longer exists; it may have been removed on another workstation.");
 const QString kWorkOrderGone = QStringLiteral(
     "Work order 7 no longer exists; it may have been deleted on another workstation.");
-
-// Two workstations at one moment: the clerk's (0) opens the tab and says "shown", waits for the
-// other's word "done" and goes on with `clerk`, whose outcome it gives; the other (1) waits for
-// "shown", does what it does and gives its word.
-QList<Workstation> whileTheClerkWorks(const std::function<void()> &elsewhere,
-                                      const std::function<void()> &opens,
-                                      const std::function<QString()> &clerk)
-{
-    QTemporaryDir marks;
-    const QString shown = marks.filePath("shown");
-    const QString done = marks.filePath("done");
-    return atOneMoment(2, [&](int n) {
-        if (n == 1) {
-            waitFor(shown);
-            elsewhere();
-            touch(done);
-            return QString();
-        }
-        opens();
-        touch(shown);
-        waitFor(done);
-        return clerk();
-    });
-}
 
 } // namespace
 
@@ -460,7 +444,9 @@ QList<Workstation> whileTheClerkWorks(const std::function<void()> &elsewhere,
 TEST_F(PartLinesTest, APrintTabNoteOfARowGoneElsewhereIsToldInPlainWords)
 {
     const Elsewhere detached{"service 301 detached", [] {
-                                 exec(gcnMain, "DELETE FROM tblServiceUsed WHERE ServiceUsedID = 301");
+                                 exec(gcnMain,
+                                      "DELETE FROM tblServiceUsed WHERE ServiceUsedID = 301");
+                                 return QString();
                              }};
     const struct
     {
@@ -477,8 +463,8 @@ TEST_F(PartLinesTest, APrintTabNoteOfARowGoneElsewhereIsToldInPlainWords)
          "workstation.",
          "7/71"},
     };
-    const QString notes =
-        QStringLiteral("SELECT Note FROM tblWoServiceUsed UNION ALL SELECT Note FROM tblServiceUsed");
+    const QString notes = QStringLiteral(
+        "SELECT Note FROM tblWoServiceUsed UNION ALL SELECT Note FROM tblServiceUsed");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.elsewhere.what);
         workOrders();
@@ -509,9 +495,11 @@ TEST_F(PartLinesTest, APrintTabNoteOfARowGoneElsewhereIsToldInPlainWords)
                 return place(w.get(), kPrintTab).section('/', 0, 1);
             });
         ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[1].outcome, QString()) << "made elsewhere";
         EXPECT_FALSE(outcomes[0].failed);
         EXPECT_EQ(outcomes[0].told.join('\n').toStdString(), c.told.toStdString());
-        EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
+        EXPECT_TRUE(outcomes[0].reported.isEmpty())
+            << outcomes[0].reported.join('\n').toStdString();
         EXPECT_EQ(outcomes[0].outcome.toStdString(), c.place);
         EXPECT_FALSE(screenRows(gcnMain, notes).join('|').contains("checked"));
     }
@@ -530,9 +518,8 @@ TEST_F(PartLinesTest, APartCellRefusedByAnotherWorkstationShowsWhatIsStoredNow)
                                                                "tblWoPartUsed WHERE "
                                                                "QuantityRequired = 1.5")
                                                              .toLongLong();
-                                   EXPECT_TRUE(WorkOrderLines::updateWorkorderPartPrice(
-                                                   71, filter, 11, std::optional<qint64>(0))
-                                                   .ok());
+                                   return madeOrWhy(WorkOrderLines::updateWorkorderPartPrice(
+                                       71, filter, 11, std::optional<qint64>(0)));
                                }};
     const struct
     {
@@ -588,9 +575,11 @@ TEST_F(PartLinesTest, APartCellRefusedByAnotherWorkstationShowsWhatIsStoredNow)
                        parts->cellValue(partRow(w.get(), c.tab, 1.5), column).toString();
             });
         ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[1].outcome, QString()) << "made elsewhere";
         EXPECT_FALSE(outcomes[0].failed);
         EXPECT_EQ(outcomes[0].told.join('\n').toStdString(), c.told.toStdString());
-        EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
+        EXPECT_TRUE(outcomes[0].reported.isEmpty())
+            << outcomes[0].reported.join('\n').toStdString();
         EXPECT_EQ(outcomes[0].outcome.toStdString(), c.outcome);
         EXPECT_EQ(screenRows(gcnMain,
                              "SELECT QuantityUsed, Price, RowVersion FROM tblWoPartUsed WHERE "
@@ -619,8 +608,9 @@ TEST_F(PartLinesTest, AnAddOfAServiceDeletedWhileTheListWasOpenIsToldAndTheOther
         SCOPED_TRACE(c.tab.name);
         workOrders();
         exec(gcnMain, "DELETE FROM tblServices WHERE ServiceID = 201");
-        exec(gcnMain, "INSERT INTO tblServices (ServiceID, Name, Period, JobNo) VALUES (201, "
-                      "'Library 201', 'M', 201)");
+        exec(gcnMain,
+             "INSERT INTO tblServices (ServiceID, Name, Period, JobNo) VALUES (201, "
+             "'Library 201', 'M', 201)");
         QTemporaryDir marks;
         const QString listOpen = marks.filePath("open");
         const QString deleted = marks.filePath("deleted");
@@ -652,7 +642,8 @@ TEST_F(PartLinesTest, AnAddOfAServiceDeletedWhileTheListWasOpenIsToldAndTheOther
         EXPECT_EQ(outcomes[0].told.join('\n').toStdString(),
                   "A service picked no longer exists: it was deleted or detached on another "
                   "workstation since the list was shown. It was not added.");
-        EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
+        EXPECT_TRUE(outcomes[0].reported.isEmpty())
+            << outcomes[0].reported.join('\n').toStdString();
         EXPECT_EQ(outcomes[0].outcome.toStdString(), "Service 71, Service 72, Library 202");
         EXPECT_EQ(screenRows(gcnMain,
                              "SELECT ServiceID FROM tblWoServiceUsed WHERE WorkOrderNo = 7 ORDER "
@@ -671,9 +662,8 @@ TEST_F(PartLinesTest, ALineCellRefusedAsSavedFirstShowsWhatIsStoredNow)
     std::unique_ptr<frmWorkorder> w;
     const QList<Workstation> outcomes = whileTheClerkWorks(
         [] {
-            EXPECT_TRUE(WorkOrderRecording::UpdateWorkorderService(
-                            71, WorkOrderRecording::LineColumn::CountValue, 500, 0)
-                            .ok());
+            return madeOrWhy(WorkOrderRecording::UpdateWorkorderService(
+                71, WorkOrderRecording::LineColumn::CountValue, 500, 0));
         },
         [&] { w = open(kRecordWork); },
         [&] {
@@ -689,12 +679,13 @@ TEST_F(PartLinesTest, ALineCellRefusedAsSavedFirstShowsWhatIsStoredNow)
                    lines->cellValue(rowOf(lines, "NServiceUsedID", 71), count).toString();
         });
     ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_EQ(outcomes[1].outcome, QString()) << "made elsewhere";
     EXPECT_FALSE(outcomes[0].failed);
     EXPECT_EQ(outcomes[0].told, QStringList{ManagerSupport::kRecordChangedMessage});
     EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
     EXPECT_EQ(outcomes[0].outcome.toStdString(), "500 then 800");
-    EXPECT_EQ(
-        screenRows(gcnMain, "SELECT CountValue, RowVersion FROM tblWoServiceUsed WHERE "
-                            "NServiceUsedID = 71"),
-        QStringList{"800|2"});
+    EXPECT_EQ(screenRows(gcnMain,
+                         "SELECT CountValue, RowVersion FROM tblWoServiceUsed WHERE "
+                         "NServiceUsedID = 71"),
+              QStringList{"800|2"});
 }
