@@ -529,7 +529,8 @@ TEST_F(ConnectionTest, AWorkstationWaitsForALockAsTheProgramWaits)
     for (const int ms : std::as_const(RecordedSleeps::slept()))
         total += ms;
     EXPECT_EQ(total, Sql::kLockTimeoutMs);
-    EXPECT_TRUE(program.startsWith("1 2 5 10 15 20 25 25 25 50 50 100 100 ")) << program.toStdString();
+    EXPECT_TRUE(program.startsWith("1 2 5 10 15 20 25 25 25 50 50 100 100 "))
+        << program.toStdString();
 
     // A workstation, against another workstation that holds it.
     QTemporaryDir marks;
