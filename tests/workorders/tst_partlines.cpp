@@ -435,6 +435,20 @@ const QString kLineGone =
 const QString kWorkOrderGone = QStringLiteral(
     "Work order 7 no longer exists; it may have been deleted on another workstation.");
 
+// The clerk's workstation (0) of whileTheClerkWorks was told `told` in plain words, made no error
+// report and came to `outcome`; the other made its change.
+void expectToldPlainly(const QList<Workstation> &outcomes,
+                       const QString &told,
+                       const std::string &outcome)
+{
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_EQ(outcomes[1].outcome, QString()) << "made elsewhere";
+    EXPECT_FALSE(outcomes[0].failed);
+    EXPECT_EQ(outcomes[0].told.join('\n').toStdString(), told.toStdString());
+    EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
+    EXPECT_EQ(outcomes[0].outcome.toStdString(), outcome);
+}
+
 } // namespace
 
 // A note typed into the print tab for line 71, left by Tab after another workstation removed the
@@ -494,13 +508,7 @@ TEST_F(PartLinesTest, APrintTabNoteOfARowGoneElsewhereIsToldInPlainWords)
                 QCoreApplication::processEvents();
                 return place(w.get(), kPrintTab).section('/', 0, 1);
             });
-        ASSERT_EQ(outcomes.size(), 2);
-        EXPECT_EQ(outcomes[1].outcome, QString()) << "made elsewhere";
-        EXPECT_FALSE(outcomes[0].failed);
-        EXPECT_EQ(outcomes[0].told.join('\n').toStdString(), c.told.toStdString());
-        EXPECT_TRUE(outcomes[0].reported.isEmpty())
-            << outcomes[0].reported.join('\n').toStdString();
-        EXPECT_EQ(outcomes[0].outcome.toStdString(), c.place);
+        expectToldPlainly(outcomes, c.told, c.place);
         EXPECT_FALSE(screenRows(gcnMain, notes).join('|').contains("checked"));
     }
 }
@@ -574,13 +582,7 @@ TEST_F(PartLinesTest, APartCellRefusedByAnotherWorkstationShowsWhatIsStoredNow)
                 return refused + " then " +
                        parts->cellValue(partRow(w.get(), c.tab, 1.5), column).toString();
             });
-        ASSERT_EQ(outcomes.size(), 2);
-        EXPECT_EQ(outcomes[1].outcome, QString()) << "made elsewhere";
-        EXPECT_FALSE(outcomes[0].failed);
-        EXPECT_EQ(outcomes[0].told.join('\n').toStdString(), c.told.toStdString());
-        EXPECT_TRUE(outcomes[0].reported.isEmpty())
-            << outcomes[0].reported.join('\n').toStdString();
-        EXPECT_EQ(outcomes[0].outcome.toStdString(), c.outcome);
+        expectToldPlainly(outcomes, c.told, c.outcome);
         EXPECT_EQ(screenRows(gcnMain,
                              "SELECT QuantityUsed, Price, RowVersion FROM tblWoPartUsed WHERE "
                              "QuantityRequired = 1.5")
@@ -678,12 +680,7 @@ TEST_F(PartLinesTest, ALineCellRefusedAsSavedFirstShowsWhatIsStoredNow)
             return refused + " then " +
                    lines->cellValue(rowOf(lines, "NServiceUsedID", 71), count).toString();
         });
-    ASSERT_EQ(outcomes.size(), 2);
-    EXPECT_EQ(outcomes[1].outcome, QString()) << "made elsewhere";
-    EXPECT_FALSE(outcomes[0].failed);
-    EXPECT_EQ(outcomes[0].told, QStringList{ManagerSupport::kRecordChangedMessage});
-    EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
-    EXPECT_EQ(outcomes[0].outcome.toStdString(), "500 then 800");
+    expectToldPlainly(outcomes, ManagerSupport::kRecordChangedMessage, "500 then 800");
     EXPECT_EQ(screenRows(gcnMain,
                          "SELECT CountValue, RowVersion FROM tblWoServiceUsed WHERE "
                          "NServiceUsedID = 71"),
