@@ -100,6 +100,21 @@ bool ProgramSchema::hasColumn(const QString &table, const QString &column) const
     return m_columns.value(table.toLower()).contains(column.toLower());
 }
 
+QList<std::pair<QString, QString>>
+ProgramSchema::columnsAddedSince(const ProgramSchema &earlier) const
+{
+    QList<std::pair<QString, QString>> added;
+    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it) {
+        if (!earlier.m_columns.contains(it.key()))
+            continue;
+        for (const QString &column : it.value()) {
+            if (!earlier.hasColumn(it.key(), column))
+                added.append({it.key(), column});
+        }
+    }
+    return added;
+}
+
 bool ProgramSchema::hasKey(const QString &table,
                            const QStringList &from,
                            const QString &parent) const
