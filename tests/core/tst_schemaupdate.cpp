@@ -1223,6 +1223,16 @@ QList<NameInTheWay> namesInTheWay()
         QStringLiteral("SELECT PartID, Number FROM vwOfficeNumbers ORDER BY 1");
     const QString partLinesTold =
         QStringLiteral("WoPartUsedID of tblWoPartUsed, now WoPartUsedID_Office");
+    const NameInTheWay notices{
+        "a table of the office's under the name of the update's own notices",
+        16,
+        {"CREATE TABLE tblSchemaNotice (Note TEXT, Amount INTEGER)",
+         "INSERT INTO tblSchemaNotice VALUES ('mine', 3)",
+         // which the update has to tell of
+         QStringLiteral("ALTER TABLE tblWoPartUsed ADD COLUMN WoPartUsedID %1")
+             .arg(testsOnServer() ? "bigint" : "INTEGER")},
+        {{"SELECT Note || Amount FROM tblSchemaNotice_SetAside", {"mine3"}}},
+        "tblSchemaNotice, kept as tblSchemaNotice_SetAside"};
     const QString lines = QStringLiteral("idx_tblWOServiceUsedHistory_ServiceUsedID_Lines");
     const QString linesTold =
         QStringLiteral("%1, now %1_Office (Harvenlode's new index takes the name)").arg(lines);
@@ -1248,6 +1258,7 @@ QList<NameInTheWay> namesInTheWay()
                {"idx_tblwoserviceusedhistory_serviceusedid_lines|tblwoserviceusedhistory",
                 "idx_tblwoserviceusedhistory_serviceusedid_lines_office|tblequipment"}}},
              linesTold},
+            notices,
         };
     const QString number = QStringLiteral("ALTER TABLE tblWoPartUsed ADD COLUMN WoPartUsedID "
                                           "INTEGER");
@@ -1292,6 +1303,7 @@ QList<NameInTheWay> namesInTheWay()
                "%' ORDER BY 1",
            {lines + "|tblWOServiceUsedHistory", lines + "_Office|tblEquipment"}}},
          linesTold},
+        notices,
     };
 }
 
@@ -1299,10 +1311,10 @@ QList<NameInTheWay> namesInTheWay()
 
 // What the office made under a name that a step gives something of the program's (a column of
 // the office's on the part lines named like their keys, numbering them its own way or holding
-// text; an index named like one of the program's) never stops the update nor becomes the
-// program's: it is kept, with every value, under another name, which the views and indexes of
-// the office's that name it follow, and told once; the program's keys number the part lines as
-// the program numbers them.
+// text; an index named like one of the program's; a table named like the update's own notices)
+// never stops the update nor becomes the program's: it is kept, with every value, under another
+// name, which the views and indexes of the office's that name it follow, and told once; the
+// program's keys number the part lines as the program numbers them.
 TEST_F(SchemaUpdateTest, WhatTheOfficeMadeUnderAProgramsNameIsKeptUnderAnother)
 {
     for (const NameInTheWay &name : namesInTheWay()) {

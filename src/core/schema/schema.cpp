@@ -248,6 +248,16 @@ Catalogue serverCatalogue(const QSqlDatabase &db)
         SqlTokens::Dialect::Server};
 }
 
+// The tables the step runner makes where they are missing when a step first writes to one (what
+// the office is told, what of the office's SQLite refused), as their shipped texts make them.
+QString runnersTables(const Catalogue &catalogue)
+{
+    if (catalogue.dialect == SqlTokens::Dialect::Server)
+        return QLatin1Char('\n') + shippedSql(QStringLiteral("postgresql/tblschemanotice.sql"));
+    return QLatin1Char('\n') + shippedSql(QStringLiteral("tblschemanotice.sql")) +
+           QLatin1Char('\n') + shippedSql(QStringLiteral("tblschemaobjectkept.sql"));
+}
+
 // The first free name of "<table>_<suffix>", "<table>_<suffix>2", ...
 Result<QString> freeName(const Catalogue &catalogue, const QString &table, const QString &suffix)
 {
@@ -355,7 +365,7 @@ Result<QList<NameTaken>> columnsInTheWay(const Catalogue &catalogue, const Colum
 }
 
 // A table the step makes (where it is missing, or with a plain CREATE TABLE that the table's
-// being there would fail) that the database already holds. In another shape it is set aside:
+// being there would fail; the step runner's own tables too) that the database already holds. In another shape it is set aside:
 // renamed with its rows, and added to `ofStep`'s tables. In the step's shape it is the program's
 // own and kept: a plain CREATE TABLE meets it under a name of the moment, and its rows then move
 // into the table the step made. A table standing under the working name of a table the step
@@ -387,7 +397,8 @@ Result<AroundStep> settingAside(const Catalogue &catalogue,
             return r.remake.working.compare(made.table, Qt::CaseInsensitive) == 0;
         });
     });
-    for (const MadeWhereMissing &made : madeWhereMissing(step.sql) + plain) {
+    for (const MadeWhereMissing &made : madeWhereMissing(step.sql + runnersTables(catalogue)) +
+                                            plain) {
         const auto found = catalogue.columns(made.table);
         if (!found)
             return found.error();
