@@ -292,11 +292,11 @@ Result<QList<Schema::KeyTold>> Plan::prune(const QSqlDatabase &db,
             byOfficeKey = true;
             const QStringList from = quoted(key.from);
             const QStringList to = quoted(key.to);
-            const auto readable = Sql::selectValue(
-                db,
-                QStringLiteral("SELECT %1 FROM (SELECT to_regclass(?) AS r) AS t")
-                    .arg(Schema::everyRowReadable(QStringLiteral("t.r"))),
-                {key.table});
+            const auto readable =
+                Sql::selectValue(db,
+                                 QStringLiteral("SELECT %1 FROM (SELECT to_regclass(?) AS r) AS t")
+                                     .arg(Schema::everyRowReadable(QStringLiteral("t.r"))),
+                                 {key.table});
             if (!readable)
                 return readable.error();
             const auto kept =

@@ -204,9 +204,9 @@ public:
                          lackingStatements(m_user, lacking)),
                 {}};
         if (Status s = grantReads(tables.value()); !s)
-            return whileDoing(QStringLiteral("let the role %1 read Harvenlode's tables")
-                                  .arg(reportRole()),
-                              s.error());
+            return whileDoing(
+                QStringLiteral("let the role %1 read Harvenlode's tables").arg(reportRole()),
+                s.error());
         if (Status s = grantChanges(tables.value()); !s)
             return whileDoing(
                 QStringLiteral("handed Harvenlode's tables to the role %1").arg(changeRole()),
@@ -279,13 +279,14 @@ private:
                 statements << QStringLiteral("GRANT SELECT ON %1.%2 TO %3")
                                   .arg(schema, Sql::quotedIdentifier(table.name), role);
         }
-        statements
-            << QStringLiteral("REVOKE ALL ON %1.tblUser FROM %2").arg(schema, role)
-            << QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 REVOKE SELECT ON TABLES FROM %2")
-                   .arg(schema, role)
-            << QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA %2 GRANT SELECT ON "
-                              "TABLES TO %3")
-                   .arg(changeRole(), schema, role);
+        statements << QStringLiteral("REVOKE ALL ON %1.tblUser FROM %2").arg(schema, role)
+                   << QStringLiteral(
+                          "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 REVOKE SELECT ON TABLES FROM %2")
+                          .arg(schema, role)
+                   << QStringLiteral(
+                          "ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA %2 GRANT SELECT ON "
+                          "TABLES TO %3")
+                          .arg(changeRole(), schema, role);
         return execAll(statements);
     }
 

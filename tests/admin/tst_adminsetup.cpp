@@ -84,16 +84,7 @@ protected:
         admin.database = database;
         const PrivateConnection connection(QStringLiteral("QPSQL"), QStringLiteral("serverAdmin"));
         EXPECT_TRUE(Sql::openServer(connection.db(), admin).ok());
-        const auto rows = Sql::select(connection.db(), sql);
-        EXPECT_TRUE(rows.ok()) << sql.toStdString();
-        QStringList joined;
-        for (const QVariantList &row : rows.valueOr({}).rows()) {
-            QStringList values;
-            for (const QVariant &value : row)
-                values << value.toString();
-            joined << values.join(QLatin1Char('|'));
-        }
-        return joined;
+        return TestSql::rowTexts(connection.db(), sql);
     }
 
     // The administrator's part of the server set-up for `login`, as the README gives it, run in
@@ -101,14 +92,16 @@ protected:
     // they exist.
     static void administratorSetsUpTheRoles(const QString &database, const QString &login)
     {
-        asSuperuserIn(database, {QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles "
-                                                "WHERE rolname = 'harvenlode_report') THEN "
-                                                "CREATE ROLE harvenlode_report NOLOGIN; END IF; "
-                                                "END $$")});
-        asSuperuserIn(database, {QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles "
-                                                "WHERE rolname = 'harvenlode_change') THEN "
-                                                "CREATE ROLE harvenlode_change NOLOGIN; END IF; "
-                                                "END $$")});
+        asSuperuserIn(database,
+                      {QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles "
+                                      "WHERE rolname = 'harvenlode_report') THEN "
+                                      "CREATE ROLE harvenlode_report NOLOGIN; END IF; "
+                                      "END $$")});
+        asSuperuserIn(database,
+                      {QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles "
+                                      "WHERE rolname = 'harvenlode_change') THEN "
+                                      "CREATE ROLE harvenlode_change NOLOGIN; END IF; "
+                                      "END $$")});
         asSuperuserIn(
             database,
             {QStringLiteral("GRANT harvenlode_report TO %1").arg(login),
@@ -393,24 +386,25 @@ TEST_F(AdminSetupTest, SetUpHandsOverAndGrantsOnlyTheProgramsOwnTables)
     if (!testsOnServer())
         GTEST_SKIP() << "PostgreSQL only: the server's owners and grants";
     const QString login = QStringLiteral("hl_owners_%1").arg(QCoreApplication::applicationPid());
-    const QString office = QStringLiteral("hl_officerole_%1").arg(QCoreApplication::applicationPid());
+    const QString office =
+        QStringLiteral("hl_officerole_%1").arg(QCoreApplication::applicationPid());
     const QString database = useOwnLogin(login);
     ASSERT_NO_FATAL_FAILURE(administratorSetsUpTheRoles(database, login));
     ASSERT_EQ(setUpInstallation(QLatin1String(kInstalledVersion)).toStdString(), "");
-    ASSERT_NO_FATAL_FAILURE(asSuperuserIn(
-        database,
-        {QStringLiteral("CREATE ROLE %1").arg(office),
-         QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(office),
-         QStringLiteral("GRANT REFERENCES ON tblWoServiceUsed TO %1").arg(office),
-         QStringLiteral("SET ROLE %1").arg(office),
-         QStringLiteral("CREATE TABLE tblOfficeLineNote (LineID bigint REFERENCES "
-                        "tblWoServiceUsed (NServiceUsedID), Note text)"),
-         QStringLiteral("INSERT INTO tblOfficeLineNote VALUES (NULL, 'kept')"),
-         QStringLiteral("GRANT SELECT ON tblOfficeLineNote TO %1").arg(login),
-         QStringLiteral("SET ROLE %1").arg(login),
-         QStringLiteral("CREATE TABLE tblOfficeByLogin (Note text)"),
-         QStringLiteral("GRANT SELECT, INSERT ON tblOfficeByLogin TO %1").arg(office),
-         QStringLiteral("RESET ROLE")}));
+    ASSERT_NO_FATAL_FAILURE(
+        asSuperuserIn(database,
+                      {QStringLiteral("CREATE ROLE %1").arg(office),
+                       QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(office),
+                       QStringLiteral("GRANT REFERENCES ON tblWoServiceUsed TO %1").arg(office),
+                       QStringLiteral("SET ROLE %1").arg(office),
+                       QStringLiteral("CREATE TABLE tblOfficeLineNote (LineID bigint REFERENCES "
+                                      "tblWoServiceUsed (NServiceUsedID), Note text)"),
+                       QStringLiteral("INSERT INTO tblOfficeLineNote VALUES (NULL, 'kept')"),
+                       QStringLiteral("GRANT SELECT ON tblOfficeLineNote TO %1").arg(login),
+                       QStringLiteral("SET ROLE %1").arg(login),
+                       QStringLiteral("CREATE TABLE tblOfficeByLogin (Note text)"),
+                       QStringLiteral("GRANT SELECT, INSERT ON tblOfficeByLogin TO %1").arg(office),
+                       QStringLiteral("RESET ROLE")}));
     const QString ownersAndGrants = QStringLiteral(
         "SELECT relname, pg_get_userbyid(relowner), coalesce(relacl::text, '') FROM pg_class "
         "WHERE relname IN ('tblofficelinenote', 'tblofficebylogin') ORDER BY 1");
@@ -426,13 +420,13 @@ TEST_F(AdminSetupTest, SetUpHandsOverAndGrantsOnlyTheProgramsOwnTables)
         EXPECT_EQ(setUpInstallation(QLatin1String(kInstalledVersion)).toStdString(), "");
         EXPECT_EQ(rowsIn(database, ownersAndGrants).join('\n').toStdString(),
                   before.join('\n').toStdString());
-        EXPECT_NO_FATAL_FAILURE(asSuperuserIn(
-            database,
-            {QStringLiteral("SET ROLE %1").arg(office),
-             QStringLiteral("INSERT INTO tblOfficeLineNote VALUES (NULL, 'written')"),
-             QStringLiteral("UPDATE tblOfficeLineNote SET Note = Note || '.'"),
-             QStringLiteral("INSERT INTO tblOfficeByLogin VALUES ('written')"),
-             QStringLiteral("RESET ROLE")}))
+        EXPECT_NO_FATAL_FAILURE(
+            asSuperuserIn(database,
+                          {QStringLiteral("SET ROLE %1").arg(office),
+                           QStringLiteral("INSERT INTO tblOfficeLineNote VALUES (NULL, 'written')"),
+                           QStringLiteral("UPDATE tblOfficeLineNote SET Note = Note || '.'"),
+                           QStringLiteral("INSERT INTO tblOfficeByLogin VALUES ('written')"),
+                           QStringLiteral("RESET ROLE")}))
             << "the office's role reads and writes its tables";
     }
     const auto may = [&](const QString &role, const QString &table, const char *right) {
@@ -442,8 +436,9 @@ TEST_F(AdminSetupTest, SetUpHandsOverAndGrantsOnlyTheProgramsOwnTables)
             .value(0)
             .toStdString();
     };
-    EXPECT_EQ(rowsIn(database, "SELECT pg_get_userbyid(relowner) FROM pg_class WHERE relkind = 'r' AND "
-                               "relname IN ('tblequipment', 'tbluser') ORDER BY relname")
+    EXPECT_EQ(rowsIn(database,
+                     "SELECT pg_get_userbyid(relowner) FROM pg_class WHERE relkind = 'r' AND "
+                     "relname IN ('tblequipment', 'tbluser') ORDER BY relname")
                   .join(' ')
                   .toStdString(),
               "harvenlode_change " + login.toStdString());
@@ -458,10 +453,10 @@ TEST_F(AdminSetupTest, SetUpHandsOverAndGrantsOnlyTheProgramsOwnTables)
         << "a table the login makes later is granted nothing of the program's";
 
     // A table of the program's that another role took, whose rights the login lacks.
-    ASSERT_NO_FATAL_FAILURE(asSuperuserIn(
-        database,
-        {QStringLiteral("REVOKE %1 FROM %2").arg(office, login),
-         QStringLiteral("ALTER TABLE tblPartCategory OWNER TO %1").arg(office)}));
+    ASSERT_NO_FATAL_FAILURE(
+        asSuperuserIn(database,
+                      {QStringLiteral("REVOKE %1 FROM %2").arg(office, login),
+                       QStringLiteral("ALTER TABLE tblPartCategory OWNER TO %1").arg(office)}));
     const QStringList refused =
         setUpInstallation(QLatin1String(kInstalledVersion)).split(QLatin1Char('\n'));
     ASSERT_EQ(refused.size(), 3) << refused.join('\n').toStdString();

@@ -1299,8 +1299,7 @@ QList<NameInTheWay> namesInTheWay()
         {"an index of the office's under the name of one a step makes",
          12,
          {"CREATE INDEX " + lines + " ON tblEquipment (UnitNo)"},
-         {{"SELECT name, tbl_name FROM sqlite_master WHERE name LIKE '" + lines +
-               "%' ORDER BY 1",
+         {{"SELECT name, tbl_name FROM sqlite_master WHERE name LIKE '" + lines + "%' ORDER BY 1",
            {lines + "|tblWOServiceUsedHistory", lines + "_Office|tblEquipment"}}},
          linesTold},
         notices,
@@ -1357,7 +1356,8 @@ public:
     {
         if (testsOnServer())
             for (const char *sql :
-                 {"CREATE SEQUENCE hl_changes_seen", "CREATE TABLE hl_stop (At bigint)",
+                 {"CREATE SEQUENCE hl_changes_seen",
+                  "CREATE TABLE hl_stop (At bigint)",
                   "INSERT INTO hl_stop VALUES (0)",
                   "CREATE FUNCTION hl_stop_here() RETURNS event_trigger LANGUAGE plpgsql AS $$ "
                   "BEGIN IF nextval('hl_changes_seen') >= (SELECT At FROM hl_stop WHERE At > "
@@ -1445,9 +1445,9 @@ TEST_F(SchemaUpdateTest, AStepStoppedAnywhereRunsAgainToTheSameEnd)
     EXPECT_EQ(texts("SELECT WoPartUsedID, WoPartUsedID_Office FROM tblWoPartUsed ORDER BY 1"),
               testsOnServer() ? QStringList({"1|7", "2|7"}) : QStringList({"1|7", "3|7"}));
     const QString told = prompts().texts().join('\n');
-    EXPECT_EQ(told.count("WoPartUsedID of tblWoPartUsed, now WoPartUsedID_Office",
-                         Qt::CaseInsensitive),
-              1)
+    EXPECT_EQ(
+        told.count("WoPartUsedID of tblWoPartUsed, now WoPartUsedID_Office", Qt::CaseInsensitive),
+        1)
         << told.toStdString();
 }
 
@@ -2197,16 +2197,7 @@ public:
         there.database = m_database;
         const PrivateConnection c(QStringLiteral("QPSQL"), QStringLiteral("officeRoleAdmin"));
         EXPECT_TRUE(Sql::openServer(c.db(), there).ok());
-        const auto rows = Sql::select(c.db(), sql);
-        EXPECT_TRUE(rows.ok()) << sql.toStdString();
-        QStringList joined;
-        for (const QVariantList &row : rows.valueOr({}).rows()) {
-            QStringList values;
-            for (const QVariant &value : row)
-                values << value.toString();
-            joined << values.join(QLatin1Char('|'));
-        }
-        return joined;
+        return TestSql::rowTexts(c.db(), sql);
     }
 
     QString login;
@@ -2320,11 +2311,13 @@ TEST_F(SchemaUpdateTest, AnOfficeTableOfAnotherRoleNeverStopsTheServersUpdate)
             OfficeRoleDatabase database(serverSettings());
             ASSERT_NO_FATAL_FAILURE(database.make(from));
             ASSERT_NO_FATAL_FAILURE(addOpenWorkWithRowsToSetAside());
-            QString office = QStringLiteral(
-                "GRANT CREATE ON SCHEMA public TO %1; GRANT REFERENCES ON tblWoServiceUsed TO %1; "
-                "SET ROLE %1; CREATE TABLE tblOfficeNote (NoteID bigint PRIMARY KEY, LineID "
-                "bigint REFERENCES tblWoServiceUsed (NServiceUsedID) %2, Said text);")
-                                 .arg(QStringLiteral("%1"), table.onDelete);
+            QString office =
+                QStringLiteral(
+                    "GRANT CREATE ON SCHEMA public TO %1; GRANT REFERENCES ON tblWoServiceUsed TO "
+                    "%1; "
+                    "SET ROLE %1; CREATE TABLE tblOfficeNote (NoteID bigint PRIMARY KEY, LineID "
+                    "bigint REFERENCES tblWoServiceUsed (NServiceUsedID) %2, Said text);")
+                    .arg(QStringLiteral("%1"), table.onDelete);
             for (const QString &note : table.notes) {
                 const QStringList v = note.split('|');
                 office += QStringLiteral("INSERT INTO tblOfficeNote VALUES (") + v[0] +

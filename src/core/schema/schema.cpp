@@ -205,9 +205,7 @@ Catalogue fileCatalogue(sqlite3 *handle, const QString &schema = QStringLiteral(
                     return found.error();
                 return !found.value().isEmpty();
             },
-            [handle, schema](const QString &table) {
-                return fileColumns(handle, schema, table);
-            },
+            [handle, schema](const QString &table) { return fileColumns(handle, schema, table); },
             SqlTokens::Dialect::SQLite};
 }
 
@@ -310,21 +308,22 @@ struct ColumnsAdded
 ColumnsAdded fileColumnsAdded(DbFile file, int version)
 {
     const ProgramSchema &latest = ProgramSchema::of(file, latestVersion(file));
-    return {ProgramSchema::of(file, version).columnsAddedSince(ProgramSchema::of(file, version - 1)),
-            [&latest](const QString &table, const QString &column) {
-                return latest.hasColumn(table, column);
-            }};
+    return {
+        ProgramSchema::of(file, version).columnsAddedSince(ProgramSchema::of(file, version - 1)),
+        [&latest](const QString &table, const QString &column) {
+            return latest.hasColumn(table, column);
+        }};
 }
 
 // The server's step brings the columns its twins among the files' steps add.
 ColumnsAdded serverColumnsAdded(int version)
 {
-    ColumnsAdded columns{{}, [](const QString &table, const QString &column) {
-                             return std::any_of(kFiles.cbegin(), kFiles.cend(), [&](DbFile file) {
-                                 return ProgramSchema::of(file, latestVersion(file))
-                                     .hasColumn(table, column);
-                             });
-                         }};
+    ColumnsAdded columns{
+        {}, [](const QString &table, const QString &column) {
+            return std::any_of(kFiles.cbegin(), kFiles.cend(), [&](DbFile file) {
+                return ProgramSchema::of(file, latestVersion(file)).hasColumn(table, column);
+            });
+        }};
     for (DbFile file : kFiles) {
         for (const Step &step : steps(file)) {
             if (serverTwin(file, step.version) == version)
@@ -340,9 +339,8 @@ ColumnsAdded serverColumnsAdded(int version)
 // under.
 Result<QList<NameTaken>> columnsInTheWay(const Catalogue &catalogue, const ColumnsAdded &columns)
 {
-    const Qt::CaseSensitivity names = catalogue.dialect == SqlTokens::Dialect::Server
-                                          ? Qt::CaseSensitive
-                                          : Qt::CaseInsensitive;
+    const Qt::CaseSensitivity names =
+        catalogue.dialect == SqlTokens::Dialect::Server ? Qt::CaseSensitive : Qt::CaseInsensitive;
     QList<NameTaken> inTheWay;
     for (const auto &[table, column] : columns.added) {
         const auto found = catalogue.columns(table);
@@ -365,17 +363,17 @@ Result<QList<NameTaken>> columnsInTheWay(const Catalogue &catalogue, const Colum
 }
 
 // A table the step makes (where it is missing, or with a plain CREATE TABLE that the table's
-// being there would fail; the step runner's own tables too) that the database already holds. In another shape it is set aside:
-// renamed with its rows, and added to `ofStep`'s tables. In the step's shape it is the program's
-// own and kept: a plain CREATE TABLE meets it under a name of the moment, and its rows then move
-// into the table the step made. A table standing under the working name of a table the step
-// makes anew (remakesIn) is not the step's: it is set aside too, never taken for its own.
-// What stands under a name the step gives something else of the program's is the office's too:
-// a column under the name of a column the step adds to a table (`added`), an index, view or
-// trigger (or anything else) under the name of one the step makes (objectsMadeIn, those a table
-// made anew repeats aside). It is kept as it is under another name, and added to `ofStep`'s
-// names taken; the step's runs again over its own work as over none (each step is one
-// transaction).
+// being there would fail; the step runner's own tables too) that the database already holds. In
+// another shape it is set aside: renamed with its rows, and added to `ofStep`'s tables. In the
+// step's shape it is the program's own and kept: a plain CREATE TABLE meets it under a name of the
+// moment, and its rows then move into the table the step made. A table standing under the working
+// name of a table the step makes anew (remakesIn) is not the step's: it is set aside too, never
+// taken for its own. What stands under a name the step gives something else of the program's is
+// the office's too: a column under the name of a column the step adds to a table (`added`), an
+// index, view or trigger (or anything else) under the name of one the step makes (objectsMadeIn,
+// but the indexes a table made anew repeats). It is kept as it is under another name, and added
+// to `ofStep`'s names taken. A step is one transaction: stopped anywhere, it runs again over none
+// of its own work.
 Result<AroundStep> settingAside(const Catalogue &catalogue,
                                 const Step &step,
                                 const ColumnsAdded &added,
@@ -397,8 +395,8 @@ Result<AroundStep> settingAside(const Catalogue &catalogue,
             return r.remake.working.compare(made.table, Qt::CaseInsensitive) == 0;
         });
     });
-    for (const MadeWhereMissing &made : madeWhereMissing(step.sql + runnersTables(catalogue)) +
-                                            plain) {
+    for (const MadeWhereMissing &made :
+         madeWhereMissing(step.sql + runnersTables(catalogue)) + plain) {
         const auto found = catalogue.columns(made.table);
         if (!found)
             return found.error();
@@ -788,8 +786,8 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, KeptAside *kept)
         if (step.version > upToVersion)
             break;
         KeptAside ofStep;
-        const auto around = settingAside(
-            fileCatalogue(handle), step, fileColumnsAdded(file, step.version), ofStep);
+        const auto around =
+            settingAside(fileCatalogue(handle), step, fileColumnsAdded(file, step.version), ofStep);
         if (!around)
             return stepFailed(step, around.error());
         FileTransaction transaction(handle);
