@@ -47,6 +47,9 @@ public:
     hasOfficePart(const QString &table, const QString &create, const QStringList &columns) const;
 
 private:
+    // The schema the file of `handle` holds.
+    static ProgramSchema readFrom(sqlite3 *handle);
+
     QHash<QString, QStringList> m_columns;     // by table, in lower case
     QHash<QString, QStringList> m_constraints; // by table, each as constraintWords() gives it
     QList<Key> m_keys;
