@@ -150,9 +150,9 @@ QString lackingReasons(const QString &login, const Lacking &lacking)
 // A failure of the set-up's work on the server, saying what it was doing and what to do.
 SqlError whileDoing(const QString &what, SqlError e)
 {
-    e.description = QStringLiteral("It stopped while it %1; the server said: %2 Have the server's "
-                                   "administrator see to that, as the server's superuser, then "
-                                   "run harvenlode-setup again.")
+    e.description = QStringLiteral("It stopped while it was %1; the server said: %2 Have the "
+                                   "server's administrator see to that, as the server's "
+                                   "superuser, then run harvenlode-setup again.")
                         .arg(what, e.description);
     return e;
 }
@@ -189,7 +189,7 @@ public:
         }
         const auto tables = programTables(m_db);
         if (!tables)
-            return whileDoing(QStringLiteral("read which of Harvenlode's tables there are"),
+            return whileDoing(QStringLiteral("reading which of Harvenlode's tables there are"),
                               tables.error());
         const Lacking lacking = lackingOnServer(superuser, tables.value());
         if (lacking.any())
@@ -205,11 +205,11 @@ public:
                 {}};
         if (Status s = grantReads(tables.value()); !s)
             return whileDoing(
-                QStringLiteral("let the role %1 read Harvenlode's tables").arg(reportRole()),
+                QStringLiteral("letting the role %1 read Harvenlode's tables").arg(reportRole()),
                 s.error());
         if (Status s = grantChanges(tables.value()); !s)
             return whileDoing(
-                QStringLiteral("handed Harvenlode's tables to the role %1").arg(changeRole()),
+                QStringLiteral("handing Harvenlode's tables to the role %1").arg(changeRole()),
                 s.error());
         return success();
     }

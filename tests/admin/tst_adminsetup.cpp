@@ -88,32 +88,13 @@ protected:
     }
 
     // The administrator's part of the server set-up for `login`, as the README gives it, run in
-    // its database. The roles may have been made by an earlier test of this cluster: either way
-    // they exist.
+    // its database (the roles may have been made by an earlier test of this cluster).
     static void administratorSetsUpTheRoles(const QString &database, const QString &login)
     {
-        asSuperuserIn(database,
-                      {QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles "
-                                      "WHERE rolname = 'harvenlode_report') THEN "
-                                      "CREATE ROLE harvenlode_report NOLOGIN; END IF; "
-                                      "END $$")});
-        asSuperuserIn(database,
-                      {QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles "
-                                      "WHERE rolname = 'harvenlode_change') THEN "
-                                      "CREATE ROLE harvenlode_change NOLOGIN; END IF; "
-                                      "END $$")});
-        asSuperuserIn(
-            database,
-            {QStringLiteral("GRANT harvenlode_report TO %1").arg(login),
-             QStringLiteral("GRANT harvenlode_change TO %1").arg(login),
-             QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, "
-                            "boolean) FROM PUBLIC"),
-             QStringLiteral(
-                 "GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO %1")
-                 .arg(login),
-             QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC")
-                 .arg(tableReadingFunctions().join(", ")),
-             QStringLiteral("GRANT SET ON PARAMETER temp_file_limit TO %1").arg(login)});
+        QStringList statements = serverRolesSetUpStatements(login).split(QLatin1Char('\n'));
+        statements.removeIf(
+            [](const QString &line) { return line.startsWith(QLatin1String("--")); });
+        asSuperuserIn(database, statements);
     }
 
     // Back to the test's own database; the login and its database go.
