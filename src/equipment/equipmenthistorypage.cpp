@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTime>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -320,8 +321,17 @@ void EquipmentHistoryPage::writeTypedNote()
         return;
     if (!m_host.enterModify())
         return;
-    if (ServiceHistory::writeNote(*m_noteEntry, m_note->toPlainText()))
+    switch (ServiceHistory::writeNote(*m_noteEntry, m_note->toPlainText())) {
+    case ServiceHistory::Written::Stored:
         m_noteShown = m_note->toPlainText();
+        return;
+    case ServiceHistory::Written::Gone:
+        m_noteEntry.reset(); // nothing more to write: the entry is gone
+        readAgainAfterChange();
+        return;
+    case ServiceHistory::Written::Failed:
+        return;
+    }
 }
 
 void EquipmentHistoryPage::cmdRefresh_Click()
@@ -361,13 +371,22 @@ void EquipmentHistoryPage::cmdDeleteHistory_Click()
                        {},
                        Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
-    if (ServiceHistory::DeleteServiceHistoryRecord(entryAt(row)))
+    switch (ServiceHistory::DeleteServiceHistoryRecord(entryAt(row))) {
+    case ServiceHistory::Written::Stored:
         RefreshServiceHistoryGrid(m_host.shownEquipmentID());
+        return;
+    case ServiceHistory::Written::Gone:
+        readAgainNearHere();
+        return;
+    case ServiceHistory::Written::Failed:
+        return;
+    }
 }
 
 // A count or date is stored after its message, a crew with the labour cost it prices (stored
 // through that cell), a labour cost as typed. A value that could not be stored gives way to the
-// stored one.
+// stored one; one refused because the entry is gone gives way to the value shown before, and the
+// list is read again.
 void EquipmentHistoryPage::grdServiceHistory_Change(int row, int changed, QVariant &newValue)
 {
     if (m_loading)
@@ -389,8 +408,16 @@ void EquipmentHistoryPage::grdServiceHistory_Change(int row, int changed, QVaria
     if (!target)
         return;
     const ServiceHistory::Entry entry = entryAt(row);
-    if (!m_host.enterModify() ||
-        !ServiceHistory::UpdateEquipmentServiceHistory(entry, *target, newValue)) {
+    const ServiceHistory::Written written =
+        m_host.enterModify()
+            ? ServiceHistory::UpdateEquipmentServiceHistory(entry, *target, newValue)
+            : ServiceHistory::Written::Failed;
+    if (written == ServiceHistory::Written::Gone) {
+        newValue = m_grid->cellValue(row, changed);
+        readAgainAfterChange();
+        return;
+    }
+    if (written == ServiceHistory::Written::Failed) {
         newValue = ServiceHistory::storedValue(entry, *target);
         return;
     }
@@ -428,7 +455,7 @@ void EquipmentHistoryPage::grdServiceHistory_Click(int row, int clicked)
                             text(Caption::EndTime),
                             text(Caption::WorkHrs),
                             ServiceTime::Table::History);
-    RefreshServiceHistoryGrid(m_host.shownEquipmentID());
+    readAgainNearHere();
 }
 
 // A corrected quantity or price is stored for the part line (the stock stays: the user is told
@@ -456,9 +483,18 @@ void EquipmentHistoryPage::grdPartHistory_Change(int row, int changed, QVariant 
     const qint64 partLine =
         m_parts->cellValue(row, m_parts->columnIndex(Caption::PartLine)).toLongLong();
     using P = ServiceHistory::PartColumn;
-    if (!ServiceHistory::UpdateEquipmentPartHistory(
-            partLine, caption == Caption::Price ? P::Price : P::QuantityUsed, value))
+    switch (ServiceHistory::UpdateEquipmentPartHistory(
+        partLine, caption == Caption::Price ? P::Price : P::QuantityUsed, value)) {
+    case ServiceHistory::Written::Stored:
+        break;
+    case ServiceHistory::Written::Gone:
         newValue = old;
+        readAgainAfterChange();
+        return;
+    case ServiceHistory::Written::Failed:
+        newValue = old;
+        break;
+    }
     if (const int historyRow = m_grid->focusedRow(); historyRow >= 0)
         setPartCost(historyRow, ServiceHistory::SetPastCost(m_partsFor));
 }
@@ -468,4 +504,29 @@ void EquipmentHistoryPage::setPartCost(int row, double cost)
     m_loading = true;
     m_grid->setCellValue(row, column(Caption::PartCost), ServiceHistory::costText(cost));
     m_loading = false;
+}
+
+void EquipmentHistoryPage::readAgainNearHere()
+{
+    const int row = m_grid->focusedRow();
+    const std::optional<ServiceHistory::Entry> shown =
+        row >= 0 ? std::optional(entryAt(row)) : std::nullopt;
+    RefreshServiceHistoryGrid(m_equipmentId);
+    const int rows = m_grid->rowCount();
+    if (!shown || rows == 0)
+        return;
+    for (int r = 0; r < rows; ++r) {
+        const ServiceHistory::Entry listed = entryAt(r);
+        if (listed.workorderNo == shown->workorderNo &&
+            listed.serviceUsedId == shown->serviceUsedId) {
+            m_grid->selectRow(r);
+            return;
+        }
+    }
+    m_grid->selectRow(qBound(0, row, rows - 1));
+}
+
+void EquipmentHistoryPage::readAgainAfterChange()
+{
+    QTimer::singleShot(0, m_page, [this] { readAgainNearHere(); });
 }

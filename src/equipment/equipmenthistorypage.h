@@ -21,7 +21,9 @@ void installHistoryTimeDialog(HistoryTimeDialog show);
 // the note by typing and the parts' quantities and prices in place; an entry is deleted with its
 // parts. Every change turns a browsed unit into a modified one first and joins its edit. The
 // entries are shown as every report shows posted lines (core/postedwork.h): a skipped entry's
-// labour cost is $0.00, not corrected in place, and its skip reads "Yes".
+// labour cost is $0.00, not corrected in place, and its skip reads "Yes". A change that finds its
+// entry deleted on another workstation is told, stores nothing and shows nothing as stored: the
+// list is read again with the clerk kept at the entry's place.
 class EquipmentHistoryPage : public EquipmentListPage
 {
 public:
@@ -55,6 +57,10 @@ private:
     void grdServiceHistory_Change(int row, int column, QVariant &newValue);
     void grdPartHistory_Change(int row, int column, QVariant &newValue);
     void setPartCost(int row, double cost);
+    // The list read again, the clerk kept at the focused entry (at its place when it is gone).
+    void readAgainNearHere();
+    // readAgainNearHere once the change under way (a cell's, the focus's) has ended.
+    void readAgainAfterChange();
 
     EquipmentScreenHost &m_host;
     QWidget *m_page;

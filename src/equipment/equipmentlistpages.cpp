@@ -11,6 +11,7 @@
 #include "kit/gridsetting.h"
 #include "kit/namedcontrols.h"
 #include "parts/frmpartmanager.h"
+#include "records/clsservicesmanager.h"
 #include "records/managersupport.h"
 #include "schedules/nextscheduleddate.h"
 #include "schedules/servicehelpers.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -150,6 +152,16 @@ protected:
     bool startChange() { return mayChange() && m_host.enterModify(); }
     qint32 unit() const { return m_host.shownEquipmentID(); }
     void reload() { refresh(unit()); }
+    // The list read again with the clerk kept at the focused row's place: after a change that
+    // found its row gone (the row after it then takes the place) or saved first by another
+    // workstation (the row as stored now).
+    void reloadNearHere()
+    {
+        const int row = m_grid->focusedRow();
+        reload();
+        if (row >= 0 && m_grid->rowCount() > 0)
+            m_grid->selectRow(qBound(0, row, m_grid->rowCount() - 1));
+    }
     int column(const char *caption) const { return m_grid->columnIndex(QLatin1String(caption)); }
     // Every row's text of a column, in the order shown.
     QStringList columnTexts(const char *caption) const
@@ -185,10 +197,12 @@ protected:
             return;
         if (!confirmListDeletion(m_grid->focusedRow(), QLatin1String(procedure), question, icon))
             return;
-        if (Status removed = remove();
-            !removed &&
-            !ManagerSupport::toldAsGone(kModule, QLatin1String(removeProcedure), removed.error()))
+        if (Status removed = remove(); !removed) {
+            if (ManagerSupport::toldAsGone(
+                    kModule, QLatin1String(removeProcedure), removed.error()))
+                reloadNearHere();
             return;
+        }
         reload();
     }
     QVariant focused(const char *caption) const
@@ -520,8 +534,9 @@ private:
             return false;
         }
         if (!attached.value().isEmpty())
-            prompter().inform(EquipmentServices::notAttachedMessage(attached.value().size()),
-                              Prompter::Icon::Information);
+            prompter().inform(
+                servicesPickedGone(attached.value().size(), QStringLiteral("attached")),
+                Prompter::Icon::Information);
         return true;
     }
 
@@ -563,8 +578,10 @@ private:
         return std::nullopt;
     }
 
-    // Writes a cell's column; a failure is reported and the stored value comes back in the cell.
-    // The service is checked against the version its row was read at, which then counts up.
+    // Writes a cell's column; a failure is reported and the value shown before comes back in the
+    // cell. The service is checked against the version its row was read at, which then counts up:
+    // one that another workstation detached, or saved first, since the list was read is told, and
+    // the list is read again once the cell's change has ended, showing what is stored now.
     bool store(qint32 id, EquipmentServices::Column c, QVariant &value, const QVariant &old)
     {
         const int row = rowOfService(id);
@@ -572,8 +589,11 @@ private:
         const std::optional<qint64> loaded =
             row < 0 ? std::nullopt : std::optional(m_grid->cellValue(row, version).toLongLong());
         if (Status st = EquipmentServices::update(id, c, value, loaded); !st) {
-            ManagerSupport::report(kModule, QStringLiteral("UpdateEquipmentService"), st.error());
             value = old;
+            if (ManagerSupport::toldAsGone(
+                    kModule, QStringLiteral("UpdateEquipmentService"), st.error()) ||
+                st.error().number == ManagerSupport::kRecordChanged)
+                QTimer::singleShot(0, m_page, [this] { reloadNearHere(); });
             return false;
         }
         if (loaded)

@@ -253,18 +253,6 @@ Result<QList<qint64>> attach(qint32 equipmentId, Source source, const QList<qint
     return gone;
 }
 
-QString notAttachedMessage(qsizetype gone)
-{
-    return gone == 1
-               ? QStringLiteral("A service picked no longer exists: it was deleted or detached "
-                                "on another workstation since the list was shown. It was "
-                                "not attached.")
-               : QStringLiteral("%1 services picked no longer exist: they were deleted or "
-                                "detached on another workstation since the list was shown. "
-                                "They were not attached.")
-                     .arg(gone);
-}
-
 Status detach(qint32 serviceUsedId)
 {
     return inTransaction([&]() -> Status {

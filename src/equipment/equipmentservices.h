@@ -27,12 +27,10 @@ enum class Source { Library, Unit };
 // meter), and the next count is that reading plus the interval (a missing interval counts as 1,
 // as the service screen stores it), with no next date. An id without a row (a service deleted, or
 // detached from its unit, on another workstation since the list was shown) copies nothing and is
-// given back, for the screen to tell (notAttachedMessage). The copies are written all or nothing,
+// given back, for the screen to tell (servicesPickedGone). The copies are written all or nothing,
 // then the first readings are asked for with no write under way, then the next counts are written
 // all or nothing; the failure is not reported.
 Result<QList<qint64>> attach(qint32 equipmentId, Source source, const QList<qint64> &ids);
-// What the screen tells of `gone` picked services that attach() found gone.
-QString notAttachedMessage(qsizetype gone);
 
 // Detaches one service with its parts; its history, its open work-order lines and the unit's
 // readings stay. A service that is gone (detached, or its unit deleted, on another workstation

@@ -5,6 +5,7 @@
 #include "core/errorhandler.h"
 #include "core/postedwork.h"
 #include "core/transaction.h"
+#include "records/managersupport.h"
 
 #include <cmath>
 
@@ -23,25 +24,42 @@ QVariantList rangeBinds(qint32 equipmentId, const EquipmentLists::Range &range)
     return {equipmentId, range.from.toString(Qt::ISODate), range.to.toString(Qt::ISODate)};
 }
 
-// Runs the statements as one write: inside the open edit as a savepoint, else on its own.
-Status writeAll(const QList<std::pair<QString, QVariantList>> &statements)
+// A statement of a write: one whose count of rows changed says whether the entry (or its part
+// line) is still there changes exactly one row.
+struct Statement
+{
+    QString sql;
+    QVariantList binds;
+    bool oneRow = true;
+};
+
+// Runs the statements as one write: inside the open edit as a savepoint, else on its own. A
+// statement of one row that changes none refuses the write, which then keeps nothing.
+Status writeAll(const QList<Statement> &statements)
 {
     TransactionScope scope;
     if (!scope.started())
         return scope.started();
-    for (const auto &[sql, binds] : statements) {
-        auto done = Sql::execute(gcnMain.db(), sql, binds);
+    for (const Statement &s : statements) {
+        const Status done = s.oneRow
+                                ? ManagerSupport::changeExactlyOneRow(gcnMain.db(), s.sql, s.binds)
+                                : ManagerSupport::executeAny(gcnMain.db(), s.sql, s.binds);
+        if (!done && done.error().number == ManagerSupport::kRecordNotFound)
+            return SqlError{ManagerSupport::kRecordNotFound, entryGone(), s.sql};
         if (!done)
-            return done.error();
+            return done;
     }
     return scope.commit();
 }
 
-bool reported(const Status &s, const char *procedure)
+// A gone entry told in plain words, any other failure reported.
+Written reported(const Status &s, const char *procedure)
 {
-    if (!s)
-        HandleError(kModule, QLatin1String(procedure), s.error());
-    return s.ok();
+    if (s)
+        return Written::Stored;
+    return ManagerSupport::toldAsGone(kModule, QLatin1String(procedure), s.error())
+               ? Written::Gone
+               : Written::Failed;
 }
 
 const char *columnName(Column column)
@@ -62,6 +80,12 @@ const char *columnName(Column column)
 const QString kEntry = QStringLiteral(" WHERE WorkorderNo = ? AND ServiceUsedID = ?");
 
 } // namespace
+
+QString entryGone()
+{
+    return QStringLiteral("The history entry no longer exists; it may have been deleted on another "
+                          "workstation.");
+}
 
 RowSet refreshServiceHistory(qint32 equipmentId, const EquipmentLists::Range &range)
 {
@@ -124,20 +148,21 @@ QString costText(double cost)
     return moneyText(cost);
 }
 
-bool DeleteServiceHistoryRecord(const Entry &entry)
+Written DeleteServiceHistoryRecord(const Entry &entry)
 {
     // The part lines carry the line number only: they go with the last entry of that number.
     return reported(
         writeAll({{QStringLiteral("DELETE FROM tblWoPartHistory WHERE ServiceusedID = ? AND NOT "
                                   "EXISTS (SELECT 1 FROM tblWOServiceUsedHistory WHERE "
                                   "ServiceUsedID = ? AND WorkorderNo <> ?)"),
-                   {entry.serviceUsedId, entry.serviceUsedId, entry.workorderNo}},
+                   {entry.serviceUsedId, entry.serviceUsedId, entry.workorderNo},
+                   false},
                   {QStringLiteral("DELETE FROM tblWOServiceUsedHistory") + kEntry,
                    {entry.workorderNo, entry.serviceUsedId}}}),
         "DeleteServiceHistoryRecord");
 }
 
-bool UpdateEquipmentServiceHistory(const Entry &entry, Column column, const QVariant &value)
+Written UpdateEquipmentServiceHistory(const Entry &entry, Column column, const QVariant &value)
 {
     const bool empty = !value.isValid() || value.isNull() || value.toString().trimmed().isEmpty();
     QVariant stored;
@@ -157,11 +182,10 @@ bool UpdateEquipmentServiceHistory(const Entry &entry, Column column, const QVar
             break;
         }
     }
-    QList<std::pair<QString, QVariantList>> statements{
-        {QStringLiteral("UPDATE tblWOServiceUsedHistory SET %1 = ?")
-                 .arg(QLatin1String(columnName(column))) +
-             kEntry,
-         {stored, entry.workorderNo, entry.serviceUsedId}}};
+    QList<Statement> statements{{QStringLiteral("UPDATE tblWOServiceUsedHistory SET %1 = ?")
+                                         .arg(QLatin1String(columnName(column))) +
+                                     kEntry,
+                                 {stored, entry.workorderNo, entry.serviceUsedId}}};
     // The crew's bare number, as posting stores it.
     if (column == Column::Crew)
         statements.append({QStringLiteral("UPDATE tblWOServiceUsedHistory SET CrewNumber = (SELECT "
@@ -195,7 +219,7 @@ std::optional<QString> noteOf(const Entry &entry)
     return rows.value().valueAt(0, QStringLiteral("Note")).toString();
 }
 
-bool writeNote(const Entry &entry, const QString &note)
+Written writeNote(const Entry &entry, const QString &note)
 {
     return reported(
         writeAll({{QStringLiteral("UPDATE tblWOServiceUsedHistory SET Note = ?") + kEntry,
@@ -235,7 +259,7 @@ RowSet refreshPartHistory(std::optional<qint32> serviceUsedId)
     return rows.value();
 }
 
-bool UpdateEquipmentPartHistory(qint64 partHistoryId, PartColumn column, double value)
+Written UpdateEquipmentPartHistory(qint64 partHistoryId, PartColumn column, double value)
 {
     const QString name =
         column == PartColumn::Price ? QStringLiteral("Price") : QStringLiteral("QuantityUsed");

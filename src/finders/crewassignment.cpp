@@ -62,7 +62,9 @@ writeCrew(qint32 equipmentId, qint64 crewId, std::optional<qint64> loaded, bool 
         if (!crew)
             return crew.error();
         if (crew.value().isEmpty())
-            return SqlError{3021, QStringLiteral("No crew has the id %1.").arg(crewId)};
+            return SqlError{ManagerSupport::kRecordNotFound,
+                            QStringLiteral("The crew chosen no longer exists; it may have been "
+                                           "deleted on another workstation.")};
         number = crew.value().valueAt(0, QStringLiteral("CrewNumber")).toString();
         description = crew.value().valueAt(0, QStringLiteral("Description")).toString();
     }

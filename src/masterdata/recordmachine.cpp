@@ -368,10 +368,13 @@ RecordOutcome RecordMachine::saveChecked()
     }
     // A failed save has been reported; the screen keeps its mode and what was typed, so that
     // nothing typed is lost. When another user changed the row meanwhile, showing it as saved
-    // now is offered.
+    // now is offered; when another workstation deleted it, there is nothing left to save it to,
+    // and the rows as they are now are shown, at its place.
     if (!shownKey) {
         if (held)
             held->rollback();
+        if (auto gone = key.isNull() ? std::nullopt : showPlaceOfGoneRow(key))
+            return *gone;
         return offerReload(key, loaded).value_or(RecordOutcome{});
     }
     if (m_edit) {
@@ -496,7 +499,7 @@ RecordOutcome RecordMachine::deleteConfirmed()
         return inform(QStringLiteral("Deletion not allowed.") +
                       QStringLiteral(" Record is being used in ") + *place + QStringLiteral("."));
     if (!m_writer->DeleteRecord(key))
-        return {};
+        return showPlaceOfGoneRow(key).value_or(RecordOutcome{});
     RecordOutcome outcome = RefreshRecordSet(m_writer->keyAfterDelete());
     outcome.focusField = focusFirst().focusField;
     return outcome;
@@ -714,15 +717,43 @@ int RecordMachine::rowOfKeyInKeys(const KeyMatch &match) const
 
 int RecordMachine::rowOfKeyInRows(const KeyMatch &match) const
 {
-    const int column = m_rows.columnIndex(keyColumn());
+    return rowOfKeyIn(m_rows, match);
+}
+
+int RecordMachine::rowOfKeyIn(const RowSet &rows, const KeyMatch &match) const
+{
+    const int column = rows.columnIndex(keyColumn());
     if (column < 0)
         return -1;
-    const QList<QVariantList> &rows = m_rows.rows();
-    for (int row = 0; row < rows.size(); ++row) {
-        if (match.matches(rows.at(row).at(column)))
+    const QList<QVariantList> &all = rows.rows();
+    for (int row = 0; row < all.size(); ++row) {
+        if (match.matches(all.at(row).at(column)))
             return row;
     }
     return -1;
+}
+
+std::optional<RecordOutcome> RecordMachine::showPlaceOfGoneRow(const QVariant &key)
+{
+    const KeyMatch match(key);
+    if (m_source->readsByKey()) {
+        const RowSet row = m_source->readRow(key);
+        if (!row.isOpen() || !row.isEmpty())
+            return std::nullopt;
+    } else {
+        const RowSet rows = m_source->readRows();
+        if (!rows.isOpen() || rowOfKeyIn(rows, match) >= 0)
+            return std::nullopt;
+    }
+    const int place = currentRow();
+    m_pending = {};
+    readRows();
+    if (m_empty)
+        return RefreshRecordSet(QVariant());
+    const int row = std::clamp(place, 0, rowCount() - 1);
+    RecordOutcome outcome = moveTo(row) ? DisplayData() : RefreshRecordSet(keyAt(row));
+    outcome.focusField = focusFirst().focusField;
+    return outcome;
 }
 
 RecordOutcome RecordMachine::ask(const QString &question, Continuation next, bool defaultsToNo)

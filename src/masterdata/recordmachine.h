@@ -411,6 +411,11 @@ private:
     std::optional<qint64> rowVersion(const RowSet &rows, const QVariant &key) const;
     std::optional<qint64> storedVersion() const;
     std::optional<RecordOutcome> offerReload(const QVariant &key, std::optional<qint64> loaded);
+    // After a save or delete of the row of `key` that failed: when the row is gone (another
+    // workstation deleted it since it was shown; the writer has told so), the rows read anew and
+    // the one now at its place shown, the edit ended. Nothing while the row is there, or when it
+    // could not be read.
+    std::optional<RecordOutcome> showPlaceOfGoneRow(const QVariant &key);
     RecordOutcome deleteConfirmed();
 
     struct Dependent
@@ -426,6 +431,7 @@ private:
     struct KeyMatch;
     int rowOfKeyInKeys(const KeyMatch &match) const;
     int rowOfKeyInRows(const KeyMatch &match) const;
+    int rowOfKeyIn(const RowSet &rows, const KeyMatch &match) const;
     QVariant keyAt(int row) const;
 
     RowSet m_rows;

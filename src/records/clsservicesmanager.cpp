@@ -267,6 +267,19 @@ RowSet selectRows(const QString &procedure, const QString &sql, const QVariantLi
 
 } // namespace
 
+QString servicesPickedGone(qsizetype gone, const QString &notDone)
+{
+    return gone == 1
+               ? QStringLiteral("A service picked no longer exists: it was deleted or detached on "
+                                "another workstation since the list was shown. It was not %1.")
+                     .arg(notDone)
+               : QStringLiteral("%1 services picked no longer exist: they were deleted or "
+                                "detached on another workstation since the list was shown. They "
+                                "were not %2.")
+                     .arg(gone)
+                     .arg(notDone);
+}
+
 void setFirstReadingPrompt(FirstReadingPrompt prompt)
 {
     firstReadingPrompt() = std::move(prompt);

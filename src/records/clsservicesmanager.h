@@ -27,6 +27,11 @@ Status takeFirstMeterReading(qint32 equipmentId,
                              const QString &serviceName,
                              QString &meterWord);
 
+// What a screen tells of `gone` services picked from the services list that another workstation
+// deleted from the library, or detached from their unit, since the list was shown: "A service
+// picked no longer exists: ... It was not attached." (`notDone`: "attached", "added").
+QString servicesPickedGone(qsizetype gone, const QString &notDone);
+
 // Saves and deletes library services (tblServices) and saves units' copies (tblServiceUsed),
 // through gcnMain: inside the screen's edit transaction when it holds one.
 class clsServicesManager

@@ -30,18 +30,18 @@ void report(const QString &module, const QString &procedure, const SqlError &err
             [text = error.description] { prompter().inform(text, Prompter::Icon::Warning); });
         return;
     }
+    if (error.number == kRecordNotFound) {
+        showAfterWrite(
+            [text = error.description] { prompter().inform(text, Prompter::Icon::Information); });
+        return;
+    }
     HandleError(module, procedure, error);
 }
 
 bool toldAsGone(const QString &module, const QString &procedure, const SqlError &error)
 {
-    if (error.number != kRecordNotFound) {
-        report(module, procedure, error);
-        return false;
-    }
-    showAfterWrite(
-        [text = error.description] { prompter().inform(text, Prompter::Icon::Information); });
-    return true;
+    report(module, procedure, error);
+    return error.number == kRecordNotFound;
 }
 
 Status updateLoaded(const QSqlDatabase &db,

@@ -40,13 +40,12 @@ enum class Mode { Add, Modify };
 Result<Mode> parseMode(const QString &strMode);
 
 // Hands a failure to the error handler under a manager's module label and procedure name; a row
-// changed by another user, or a key another user took, is not a fault of the program and is told
-// as such instead.
+// changed by another user, a key another user took, or a row that another workstation posted,
+// deleted or removed since the screen showed it (kRecordNotFound) is not a fault of the program
+// and is told as such instead, in the refusal's own words, never as an error report.
 void report(const QString &module, const QString &procedure, const SqlError &error);
 
-// A failed change of a row that another workstation posted, deleted or removed since the screen
-// showed it (kRecordNotFound): told in the refusal's own words, never as an error report, and true
-// (the screen reads its list again); any other failure reported as report() does, and false.
+// report(), and whether the failure was a row gone (the screen then reads its list again).
 bool toldAsGone(const QString &module, const QString &procedure, const SqlError &error);
 
 // The refusal of a change of a row that is no longer there (kRecordNotFound), with the statement.

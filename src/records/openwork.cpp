@@ -167,6 +167,18 @@ Status lineChanged(qint64 line, const Status &changed)
     return changed;
 }
 
+SqlError goneUnder(qint64 workOrder, const SqlError &refused)
+{
+    if (refused.number != ManagerSupport::kRecordNotFound || workOrder == 0)
+        return refused;
+    const Result<bool> there =
+        found(QStringLiteral("SELECT 1 FROM tblWorkorder WHERE WorkorderNo = ?"), {workOrder});
+    if (!there || there.value())
+        return refused;
+    const Status gone = refuseGoneWorkOrder(workOrder);
+    return gone ? refused : gone.error();
+}
+
 ManagerSupport::RowKey lineUnderItsWorkOrder(qint64 line)
 {
     const QString key = QStringLiteral("NServiceUsedID = ?");

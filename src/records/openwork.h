@@ -67,6 +67,12 @@ ManagerSupport::RowKey partLineNamed(qint64 line, const QString &part, int earli
 Status partLineChanged(qint64 line, const Status &changed);
 Status lineChanged(qint64 line, const Status &changed);
 
+// The refusal of a change of a row of the work order `workOrder` (the work order itself, one of
+// its lines or part lines) that found its row gone (`refused`, kRecordNotFound): in the work
+// order's own words (holdWorkOrder's: posted, or deleted, on another workstation) when the work
+// order is gone too, for it is what went; else, and for any other failure, `refused` as it is.
+SqlError goneUnder(qint64 workOrder, const SqlError &refused);
+
 // The line `line` as its update names it for a change of it and of its part lines (Record Work's
 // tick of a line): on the server the update holds the line's work order's key as it reads the
 // line, before it changes it, so that a Delete or a posting meets the change at the work order,

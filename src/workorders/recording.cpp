@@ -358,13 +358,19 @@ Status storeLineNote(qint64 lineId, const QString &note, LoadedVersion loaded)
 
 Status storeServiceNote(qint64 serviceUsedId, const QString &note, LoadedVersion loaded)
 {
-    return ManagerSupport::updateLoaded(gcnMain.db(),
-                                        QStringLiteral("tblServiceUsed"),
-                                        QStringLiteral("ServiceUsedID"),
-                                        serviceUsedId,
-                                        QStringLiteral("Note = ?"),
-                                        {note},
-                                        loaded);
+    const Status stored = ManagerSupport::updateLoaded(gcnMain.db(),
+                                                       QStringLiteral("tblServiceUsed"),
+                                                       QStringLiteral("ServiceUsedID"),
+                                                       serviceUsedId,
+                                                       QStringLiteral("Note = ?"),
+                                                       {note},
+                                                       loaded);
+    if (!stored && stored.error().number == ManagerSupport::kRecordNotFound)
+        return SqlError{ManagerSupport::kRecordNotFound,
+                        QStringLiteral("The service no longer exists; it may have been detached "
+                                       "from its unit on another workstation."),
+                        stored.error().sql};
+    return stored;
 }
 
 } // namespace WorkOrderRecording

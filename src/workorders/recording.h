@@ -102,7 +102,7 @@ Status setLineCompleted(qint64 lineId,
 Status skipAllLines(qint64 workOrderNo, const QString &reason);
 
 // Stores a note: of a work-order line, or of a unit's attached service (each read at `loaded` as
-// above).
+// above; a service gone is refused as detached from its unit).
 Status storeLineNote(qint64 lineId, const QString &note, LoadedVersion loaded = {});
 Status storeServiceNote(qint64 serviceUsedId, const QString &note, LoadedVersion loaded = {});
 

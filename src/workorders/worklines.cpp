@@ -52,11 +52,6 @@ const QString kUnitParts = QStringLiteral(
     "SELECT ?, PartID, QuantityRequired, QuantityRequired, Price, COALESCE(SupplierID, 0) "
     "FROM tblServiceUsedPart WHERE PartID IS NOT NULL AND ServiceUsedID = ?");
 
-Status failed(const SqlError &e)
-{
-    return e;
-}
-
 // Refuses an addition of parts the line holds already: added on another workstation since the
 // part list was read (the picker leaves out only the parts listed then). On the server two
 // additions to one line take their turns here, so the second finds the part the first added.
@@ -88,32 +83,36 @@ Status refusePartsOnTheLine(qint64 lineId, const QList<PartPick> &picks)
     return SqlError{ManagerSupport::kKeyTaken, partsOnTheLine(parts), {}};
 }
 
-Status
+// What came of one id: a line added (or the service on the work order already), or its source
+// gone.
+enum class Added { Line, SourceGone };
+
+Result<Added>
 addLine(qint64 id, qint64 workOrderNo, qint64 equipmentId, ServiceOrigin origin, int complete)
 {
     const bool library = origin == ServiceOrigin::Library;
     const Result<QVariant> held = Sql::selectValue(
         gcnMain.db(), library ? kLibraryOnWorkOrder : kUnitOnWorkOrder, {id, workOrderNo});
     if (!held)
-        return failed(held.error());
+        return held.error();
     if (held.value().toLongLong() > 0)
-        return success();
+        return Added::Line;
     const Result<RowSet> source =
         Sql::select(gcnMain.db(), library ? kLibrarySource : kUnitSource, {id});
     if (!source)
-        return failed(source.error());
+        return source.error();
     if (source.value().isEmpty())
-        return success(); // the service is gone meanwhile
+        return Added::SourceGone;
     QVariantList binds{workOrderNo, equipmentId, Clock::today(), complete};
     binds += source.value().rows().at(0);
     const Result<qint64> line = Sql::insert(gcnMain.db(), kNewLine, binds);
     if (!line)
-        return failed(line.error());
+        return line.error();
     const Result<int> parts =
         Sql::execute(gcnMain.db(), library ? kLibraryParts : kUnitParts, {line.value(), id});
     if (!parts)
-        return failed(parts.error());
-    return success();
+        return parts.error();
+    return Added::Line;
 }
 
 } // namespace
@@ -144,23 +143,30 @@ std::optional<QList<qint64>> parseIds(const QString &text)
     return ids;
 }
 
-Status AddServiceRecord(const QList<qint64> &ids,
-                        qint64 workOrderNo,
-                        qint64 equipmentId,
-                        ServiceOrigin origin,
-                        int complete)
+Result<QList<qint64>> AddServiceRecord(const QList<qint64> &ids,
+                                       qint64 workOrderNo,
+                                       qint64 equipmentId,
+                                       ServiceOrigin origin,
+                                       int complete)
 {
+    QList<qint64> gone;
     if (ids.isEmpty())
-        return success();
-    return inScope([&]() -> Status {
+        return gone;
+    const Status added = inScope([&]() -> Status {
         if (Status s = OpenWork::holdWorkOrder(workOrderNo); !s)
             return s;
         for (const qint64 id : ids) {
-            if (Status s = addLine(id, workOrderNo, equipmentId, origin, complete); !s)
-                return s;
+            const Result<Added> line = addLine(id, workOrderNo, equipmentId, origin, complete);
+            if (!line)
+                return line.error();
+            if (line.value() == Added::SourceGone)
+                gone << id;
         }
         return success();
     });
+    if (!added)
+        return added.error();
+    return gone;
 }
 
 QString partsOnTheLine(const QStringList &parts)

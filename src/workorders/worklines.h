@@ -25,14 +25,16 @@ std::optional<QList<qint64>> parseIds(const QString &text);
 // order yet: no last dates, today (Clock) as its next date, `complete` as Completed; a library
 // line ties up no attached service (ServiceUsedID 0). The work order is held first
 // (OpenWork::holdWorkOrder): one posted or deleted on another workstation meanwhile refuses the
-// addition (ManagerSupport::kRecordNotFound, in words to tell) and nothing is written. One
-// TransactionScope: joined as a savepoint inside a caller's transaction, whose end stays the
-// caller's.
-Status AddServiceRecord(const QList<qint64> &ids,
-                        qint64 workOrderNo,
-                        qint64 equipmentId,
-                        ServiceOrigin origin,
-                        int complete = 0);
+// addition (ManagerSupport::kRecordNotFound, in words to tell) and nothing is written. An id
+// without a row (a service deleted from the library, or detached from its unit, on another
+// workstation since the list was shown) adds nothing and is given back, for the screen to tell
+// (servicesPickedGone); the others are added. One TransactionScope: joined as a savepoint inside
+// a caller's transaction, whose end stays the caller's.
+Result<QList<qint64>> AddServiceRecord(const QList<qint64> &ids,
+                                       qint64 workOrderNo,
+                                       qint64 equipmentId,
+                                       ServiceOrigin origin,
+                                       int complete = 0);
 // One part line per pick: the quantity picked required and used, `complete` as Used. The line
 // and its work order are held first (OpenWork::holdLine): a line posted or removed on another
 // workstation meanwhile refuses the addition as AddServiceRecord does. A picked part that the line

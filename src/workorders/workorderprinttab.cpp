@@ -224,7 +224,11 @@ void WorkOrderPrintTab::addPartClicked()
 {
     const qint64 line = focusedNumber(m_grdPrintService, "NServiceUsedID");
     readAfter(
-        addPickedParts(m_grdPrintService, m_grdPrintPart, false, QStringLiteral("AddPartRecord")),
+        addPickedParts(focusedNumber(m_grdPrintWO, "WorkOrderNo"),
+                       m_grdPrintService,
+                       m_grdPrintPart,
+                       false,
+                       QStringLiteral("AddPartRecord")),
         [&] { RefreshPrintPartGrid(line); },
         [this] { readAgainNearHere(); });
 }
@@ -337,18 +341,20 @@ void WorkOrderPrintTab::dateToChanged()
 
 void WorkOrderPrintTab::RefreshPrintWo()
 {
-    refillPrintWo({}, 0);
+    refillPrintWo({}, 0, 0);
 }
 
-// The list read again after a change found its row gone: the clerk stays at the work order (at
-// its neighbour when it went) and at the line, where they are still listed.
+// The list read again after a change found its row gone or changed elsewhere: the clerk stays at
+// the work order (at its neighbour when it went), at the line and at the part line, where they are
+// still listed.
 void WorkOrderPrintTab::readAgainNearHere()
 {
     refillPrintWo(placeIn(m_grdPrintWO, "WorkOrderNo"),
-                  focusedNumber(m_grdPrintService, "NServiceUsedID"));
+                  focusedNumber(m_grdPrintService, "NServiceUsedID"),
+                  focusedNumber(m_grdPrintPart, "WoPartUsedID"));
 }
 
-void WorkOrderPrintTab::refillPrintWo(const ListPlace &near, qint64 line)
+void WorkOrderPrintTab::refillPrintWo(const ListPlace &near, qint64 line, qint64 partLine)
 {
     FilterExpression filter;
     if (!filterExpression(true, filter))
@@ -376,15 +382,8 @@ void WorkOrderPrintTab::refillPrintWo(const ListPlace &near, qint64 line)
         m_grdPrintWO->setUpdatesEnabled(true);
         selectNear(m_grdPrintWO, "WorkOrderNo", near);
     }
-    if (line != 0) {
-        const int lineColumn = m_grdPrintService->columnIndex(QStringLiteral("NServiceUsedID"));
-        for (int r = 0; lineColumn >= 0 && r < m_grdPrintService->rowCount(); ++r) {
-            if (m_grdPrintService->cellValue(r, lineColumn).toLongLong() == line) {
-                m_grdPrintService->selectRow(r);
-                break;
-            }
-        }
-    }
+    if (selectRowOf(m_grdPrintService, "NServiceUsedID", line))
+        selectRowOf(m_grdPrintPart, "WoPartUsedID", partLine);
     m_cmdPrintSelect->setText(kSelectAll);
     if (m_grdPrintWO->rowCount() == 0)
         RefreshPrintServiceGrid(0);
@@ -668,8 +667,11 @@ void WorkOrderPrintTab::deleteClicked()
     const qint64 number = focusedNumber(m_grdPrintWO, "WorkOrderNo");
     if (number == 0)
         return;
-    if (Status s = WorkOrderLists::deleteWorkOrder(number); !s)
-        ManagerSupport::toldAsGone(kWorkOrder, QStringLiteral("cmdDelete_Click"), s.error());
+    if (Status s = WorkOrderLists::deleteWorkOrder(number);
+        !s && toldRefusal(kWorkOrder, QStringLiteral("cmdDelete_Click"), number, s.error())) {
+        readAgainNearHere();
+        return;
+    }
     RefreshPrintWo();
 }
 
@@ -783,8 +785,7 @@ void WorkOrderPrintTab::removeServiceClicked()
                                     Prompter::Answer::No) != Prompter::Answer::Yes)
         return;
     if (Status s = WorkOrderLines::DeleteServiceRecord(line); !s) {
-        if (ManagerSupport::toldAsGone(
-                kWorkorder, QStringLiteral("DeleteServiceRecord"), s.error()))
+        if (toldRefusal(kWorkorder, QStringLiteral("DeleteServiceRecord"), workOrder, s.error()))
             readAgainNearHere();
         return;
     }
@@ -806,16 +807,20 @@ void WorkOrderPrintTab::removePartClicked()
     if (Status s = WorkOrderLines::DeletePartRecord(
             line, m_grdPrintPart->cellValue(row, partLine).toLongLong());
         !s) {
-        if (ManagerSupport::toldAsGone(kWorkorder, QStringLiteral("DeletePartRecord"), s.error()))
+        if (toldRefusal(kWorkorder,
+                        QStringLiteral("DeletePartRecord"),
+                        focusedNumber(m_grdPrintWO, "WorkOrderNo"),
+                        s.error()))
             readAgainNearHere();
         return;
     }
     RefreshPrintPartGrid(line);
 }
 
-// A typed price is written at once; when that fails the cell keeps the stored price. A part line
+// A typed price is written at once; when that fails the cell keeps the price it showed. A part line
 // posted or removed on another workstation since the list was read is told as Remove Part tells
-// it, and the list is read again once the cell's change has ended.
+// it, one another workstation saved first in the stale-save message, and the list is read again
+// once the cell's change has ended: it shows the price stored now and takes the next one typed.
 void WorkOrderPrintTab::priceEdited(int row, int column, QVariant &value)
 {
     if (m_shared.loadingGrid || column != m_grdPrintPart->columnIndex(QStringLiteral("Price")))
@@ -829,8 +834,10 @@ void WorkOrderPrintTab::priceEdited(int row, int column, QVariant &value)
             WorkOrderLines::updateWorkorderPartPrice(line, partLine, value.toDouble(), loaded);
         !s) {
         value = m_grdPrintPart->cellValue(row, column);
-        if (ManagerSupport::toldAsGone(
-                kWorkorder, QStringLiteral("grdPrintPart_Change"), s.error()))
+        if (toldRefusal(kWorkorder,
+                        QStringLiteral("grdPrintPart_Change"),
+                        focusedNumber(m_grdPrintWO, "WorkOrderNo"),
+                        s.error()))
             QTimer::singleShot(0, this, &WorkOrderPrintTab::readAgainNearHere);
         return;
     }
@@ -859,7 +866,11 @@ bool WorkOrderPrintTab::printNoteLeft()
     if (Status s = WorkOrderRecording::storeLineNote(
             m_printNoteLine, m_txtPrintNote->toPlainText(), m_printNoteVersion);
         !s) {
-        ManagerSupport::report(kWorkorder, QStringLiteral("txtPrintNote_Validate"), s.error());
+        if (toldRefusal(kWorkorder,
+                        QStringLiteral("txtPrintNote_Validate"),
+                        focusedNumber(m_grdPrintWO, "WorkOrderNo"),
+                        s.error()))
+            readAgainAfterNote();
         return true;
     }
     m_txtPrintNote->document()->setModified(false);
@@ -874,10 +885,21 @@ bool WorkOrderPrintTab::genNoteLeft()
     if (Status s = WorkOrderRecording::storeServiceNote(
             m_genNoteService, m_txtGenServiceNote->toPlainText(), m_genNoteVersion);
         !s) {
-        ManagerSupport::report(kWorkorder, QStringLiteral("txtGenServiceNote_Validate"), s.error());
+        if (toldRefusal(kWorkorder, QStringLiteral("txtGenServiceNote_Validate"), 0, s.error()))
+            readAgainAfterNote();
         return true;
     }
     m_txtGenServiceNote->document()->setModified(false);
     ++m_genNoteVersion;
     return true;
+}
+
+// A note's refusal: the box's text as typed stays for no row (the row went, or another
+// workstation saved its own note first), and the lists are read again, once the focus has left
+// the box, to show what is stored now.
+void WorkOrderPrintTab::readAgainAfterNote()
+{
+    m_printNoteLine = 0;
+    m_genNoteService = 0;
+    QTimer::singleShot(0, this, &WorkOrderPrintTab::readAgainNearHere);
 }

@@ -73,7 +73,7 @@ private:
     void dateToChanged();
 
     void readAgainNearHere();
-    void refillPrintWo(const WorkOrderScreen::ListPlace &near, qint64 line);
+    void refillPrintWo(const WorkOrderScreen::ListPlace &near, qint64 line, qint64 partLine);
     void printRowFocused(int row);
     void printTickChanged(int row, int column);
     void deleteClicked();
@@ -94,6 +94,7 @@ private:
     void priceEdited(int row, int column, QVariant &value);
     bool printNoteLeft();
     bool genNoteLeft();
+    void readAgainAfterNote();
 
     WorkOrderScreen::Shared &m_shared;
     QString m_strGeneratedWo;

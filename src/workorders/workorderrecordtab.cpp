@@ -240,8 +240,11 @@ void WorkOrderRecordTab::addPartClicked()
 {
     const qint64 line = focusedNumber(m_grdRecordService, "NServiceUsedID");
     readAfter(
-        addPickedParts(
-            m_grdRecordService, m_grdRecordPart, true, QStringLiteral("cmdRecordAddPart_Click")),
+        addPickedParts(focusedNumber(m_grdRecordWo, "WorkOrderNo"),
+                       m_grdRecordService,
+                       m_grdRecordPart,
+                       true,
+                       QStringLiteral("cmdRecordAddPart_Click")),
         [&] {
             RefreshRecordPartGrid(line);
             RefreshRecordServiceNoteGrid(line);
@@ -265,18 +268,20 @@ void WorkOrderRecordTab::postClicked()
 
 void WorkOrderRecordTab::RefreshRecordWorkorder()
 {
-    refillRecordWorkorder({}, 0);
+    refillRecordWorkorder({}, 0, 0);
 }
 
-// The list read again after a change found its row gone: the clerk stays at the work order (at
-// its neighbour when it went) and at the line, where they are still listed.
+// The list read again after a change found its row gone or changed elsewhere: the clerk stays at
+// the work order (at its neighbour when it went), at the line and at the part line, where they are
+// still listed.
 void WorkOrderRecordTab::readAgainNearHere()
 {
     refillRecordWorkorder(placeIn(m_grdRecordWo, "WorkOrderNo"),
-                          focusedNumber(m_grdRecordService, "NServiceUsedID"));
+                          focusedNumber(m_grdRecordService, "NServiceUsedID"),
+                          focusedNumber(m_grdRecordPart, "WoPartUsedID"));
 }
 
-void WorkOrderRecordTab::refillRecordWorkorder(const ListPlace &near, qint64 line)
+void WorkOrderRecordTab::refillRecordWorkorder(const ListPlace &near, qint64 line, qint64 partLine)
 {
     const Result<RowSet> rows = WorkOrderRecording::workOrders();
     if (!rows) {
@@ -306,8 +311,8 @@ void WorkOrderRecordTab::refillRecordWorkorder(const ListPlace &near, qint64 lin
     m_cmdPost->setEnabled(any);
     if (any) {
         selectNear(m_grdRecordWo, "WorkOrderNo", near);
-        if (const int lineRow = line != 0 ? recordLineRow(line) : -1; lineRow >= 0)
-            m_grdRecordService->selectRow(lineRow);
+        if (selectRowOf(m_grdRecordService, "NServiceUsedID", line))
+            selectRowOf(m_grdRecordPart, "WoPartUsedID", partLine);
     } else {
         m_cmdSkipAll->setEnabled(false);
         RefreshRecordServiceGrid(0);
@@ -586,43 +591,34 @@ void WorkOrderRecordTab::completeEdited(int row, QVariant &value)
 // A work order the list still shows that another workstation posted since is told as such, and
 // the list is read again once the cell's change has ended, the clerk kept at the work order's
 // place (during Post the posting tells it, and Post reads the list again). A work order that
-// another workstation deleted since is told in the refusal's words, and the list is read again
-// too; any other failure is reported.
+// another workstation deleted, or saved first, since is told in the refusal's words, and the list
+// is read again too; any other failure is reported.
 void WorkOrderRecordTab::reportWorkOrderWrite(qint64 workOrder,
                                               const SqlError &error,
                                               const QString &module,
                                               const QString &procedure)
 {
-    if (error.number == ManagerSupport::kRecordNotFound) {
+    if (m_posting && error.number == ManagerSupport::kRecordNotFound) {
         const Result<bool> posted = WorkOrderPosting::wasPosted(workOrder);
-        if (posted) {
-            if (posted.value() && m_posting)
-                return;
-            prompter().inform(posted.value()
-                                  ? WorkOrderPosting::postedOnAnotherWorkstation(workOrder)
-                                  : error.description,
-                              Prompter::Icon::Information);
-            QTimer::singleShot(0, this, &WorkOrderRecordTab::readAgainNearHere);
+        if (posted && posted.value())
             return;
-        }
     }
-    ManagerSupport::report(module, procedure, error);
+    if (toldRefusal(module, procedure, workOrder, error))
+        QTimer::singleShot(0, this, &WorkOrderRecordTab::readAgainNearHere);
 }
 
 // A line or part line that another workstation posted or removed since the list was read: its
-// writer's refusal says which (the line posted, the line or the part line removed), whatever else
-// of its work order was posted, and the list is read again once the cell's change has ended, the
-// clerk kept at the work order and line. Any other failure is reported.
+// writer's refusal says which (the line posted, the line or the part line removed, or the work
+// order deleted with them), whatever else of its work order was posted; one another workstation
+// saved first is told in the stale-save message. Either way the list is read again once the
+// cell's change has ended, the clerk kept at the work order, line and part line, so that it shows
+// what is stored now and takes the next change. Any other failure is reported.
 void WorkOrderRecordTab::reportLineWrite(const QString &module,
                                          const QString &procedure,
                                          const SqlError &error)
 {
-    if (error.number != ManagerSupport::kRecordNotFound) {
-        ManagerSupport::report(module, procedure, error);
-        return;
-    }
-    prompter().inform(error.description, Prompter::Icon::Information);
-    QTimer::singleShot(0, this, &WorkOrderRecordTab::readAgainNearHere);
+    if (toldRefusal(module, procedure, focusedNumber(m_grdRecordWo, "WorkOrderNo"), error))
+        QTimer::singleShot(0, this, &WorkOrderRecordTab::readAgainNearHere);
 }
 
 // The shown tick of a work order changed: its lines are read again (through selecting it).

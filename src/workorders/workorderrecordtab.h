@@ -37,7 +37,8 @@ protected:
 
 private:
     void readAgainNearHere();
-    void refillRecordWorkorder(const WorkOrderScreen::ListPlace &near, qint64 line);
+    void
+    refillRecordWorkorder(const WorkOrderScreen::ListPlace &near, qint64 line, qint64 partLine);
     void colourLateWorkOrders();
     void colourRecordLines();
     void recordRowFocused(int row);

@@ -6,7 +6,9 @@
 #include "kit/gridsetting.h"
 #include "parts/frmpartmanager.h"
 #include "parts/partselection.h"
+#include "records/clsservicesmanager.h"
 #include "records/managersupport.h"
+#include "records/openwork.h"
 #include "workorders/worklines.h"
 
 #include <QHeaderView>
@@ -123,17 +125,22 @@ ListPlace placeIn(const DataGrid *grid, const char *keyColumn)
 void selectNear(DataGrid *grid, const char *keyColumn, const ListPlace &place)
 {
     const int rows = grid->rowCount();
-    if (rows == 0)
+    if (rows == 0 || selectRowOf(grid, keyColumn, place.key))
         return;
-    const int key = grid->columnIndex(QLatin1String(keyColumn));
-    for (int r = 0; place.key != 0 && key >= 0 && r < rows; ++r) {
-        const QVariant v = grid->cellValue(r, key);
-        if (!v.isNull() && v.toLongLong() == place.key) {
+    grid->selectRow(qBound(0, place.row, rows - 1));
+}
+
+bool selectRowOf(DataGrid *grid, const char *keyColumn, qint64 key)
+{
+    const int c = grid->columnIndex(QLatin1String(keyColumn));
+    for (int r = 0; key != 0 && c >= 0 && r < grid->rowCount(); ++r) {
+        const QVariant v = grid->cellValue(r, c);
+        if (!v.isNull() && v.toLongLong() == key) {
             grid->selectRow(r);
-            return;
+            return true;
         }
     }
-    grid->selectRow(qBound(0, place.row, rows - 1));
+    return false;
 }
 
 namespace {
@@ -233,16 +240,27 @@ QString serviceExclusions(const DataGrid *lines)
     return onWorkOrder.join(QLatin1Char(','));
 }
 
+bool toldRefusal(const QString &module,
+                 const QString &procedure,
+                 qint64 workOrder,
+                 const SqlError &error)
+{
+    ManagerSupport::report(module, procedure, OpenWork::goneUnder(workOrder, error));
+    return error.number == ManagerSupport::kRecordNotFound ||
+           error.number == ManagerSupport::kRecordChanged;
+}
+
 namespace {
 
-Addition failedAddition(const QString &procedure, const SqlError &error)
+Addition failedAddition(const QString &procedure, qint64 workOrder, const SqlError &error)
 {
     if (error.number == ManagerSupport::kKeyTaken) {
         prompter().inform(error.description, Prompter::Icon::Information);
         return Addition::HeldAlready;
     }
-    return ManagerSupport::toldAsGone(kWorkorder, procedure, error) ? Addition::Gone
-                                                                    : Addition::Nothing;
+    return ManagerSupport::toldAsGone(kWorkorder, procedure, OpenWork::goneUnder(workOrder, error))
+               ? Addition::Gone
+               : Addition::Nothing;
 }
 
 } // namespace
@@ -267,12 +285,19 @@ Addition addServices(const QString &ids,
                 {}});
         return Addition::Nothing;
     }
-    if (Status s = WorkOrderLines::AddServiceRecord(*picked, workOrder, unit, *from, complete); !s)
-        return failedAddition(QStringLiteral("AddServiceRecord"), s.error());
-    return Addition::Added;
+    const Result<QList<qint64>> gone =
+        WorkOrderLines::AddServiceRecord(*picked, workOrder, unit, *from, complete);
+    if (!gone)
+        return failedAddition(QStringLiteral("AddServiceRecord"), workOrder, gone.error());
+    if (gone.value().isEmpty())
+        return Addition::Added;
+    prompter().inform(servicesPickedGone(gone.value().size(), QStringLiteral("added")),
+                      Prompter::Icon::Information);
+    return gone.value().size() < picked->size() ? Addition::Added : Addition::Nothing;
 }
 
-Addition addPickedParts(DataGrid *lines,
+Addition addPickedParts(qint64 workOrder,
+                        DataGrid *lines,
                         const DataGrid *parts,
                         bool usedWhenCompleted,
                         const QString &procedure)
@@ -300,7 +325,7 @@ Addition addPickedParts(DataGrid *lines,
     Status s =
         picks ? WorkOrderLines::AddPartRecord(picks.value(), line, used) : Status(picks.error());
     if (!s)
-        return failedAddition(procedure, s.error());
+        return failedAddition(procedure, workOrder, s.error());
     return Addition::Added;
 }
 

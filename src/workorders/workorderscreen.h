@@ -53,6 +53,8 @@ ListPlace placeIn(const DataGrid *grid, const char *keyColumn);
 // Selects the row of the place's key in the list read again, else the row where the place was
 // (the last row when the list has become shorter), else the first; nothing in an empty list.
 void selectNear(DataGrid *grid, const char *keyColumn, const ListPlace &place);
+// Selects the row of the key in the list; false when no row holds it.
+bool selectRowOf(DataGrid *grid, const char *keyColumn, qint64 key);
 // Binds a list read-only, each column as wide as its caption and contents (within reason).
 void bindList(DataGrid *grid, const RowSet &rows);
 void bindList(DataGrid *grid, const PackedRows &rows);
@@ -67,6 +69,17 @@ void fillPartList(Shared &shared,
 void colourLateLines(Shared &shared, DataGrid *grid);
 void colourLateLines(DataGrid *grid, const Lateness::Thresholds &thresholds, const QDate &today);
 
+// A change of one row of the work order `workOrder` (the work order itself, one of its lines or
+// part lines, a note) that was refused. A row gone (posted, deleted or removed on another
+// workstation) is told in the words of what went, the work order's own when it went
+// (OpenWork::goneUnder), and a row another workstation saved first in the stale-save message, never
+// as an error report; then true: the screen reads its lists again, which show what is stored now
+// and take the next change. Any other failure is reported (`module`, `procedure`), and false.
+bool toldRefusal(const QString &module,
+                 const QString &procedure,
+                 qint64 workOrder,
+                 const SqlError &error);
+
 // The library services of a list's lines, which the services list leaves out.
 QString serviceExclusions(const DataGrid *lines);
 // What came of adding picked services or parts: added, nothing (nothing picked, or a failure
@@ -75,17 +88,20 @@ QString serviceExclusions(const DataGrid *lines);
 // part already, added on another workstation since the list was read (told; the screen reads the
 // list it would have added to again).
 enum class Addition { Added, Nothing, Gone, HeldAlready };
-// The services the list handed back as lines of the work order.
+// The services the list handed back as lines of the work order; those another workstation deleted
+// (or detached from their unit) since the list was shown are told, the others added (nothing
+// when none was left to add).
 Addition addServices(const QString &ids,
                      const QString &origin,
                      qint64 workOrder,
                      qint64 unit,
                      int complete,
                      const char *procedure);
-// Parts picked (those listed left out) as part lines of the focused line of `lines`; with
-// `usedWhenCompleted` used when that line is ticked Completed (a failure is reported as
-// `procedure`).
-Addition addPickedParts(DataGrid *lines,
+// Parts picked (those listed left out) as part lines of the focused line of `lines`, a line of the
+// work order `workOrder`; with `usedWhenCompleted` used when that line is ticked Completed (a
+// failure is reported as `procedure`).
+Addition addPickedParts(qint64 workOrder,
+                        DataGrid *lines,
                         const DataGrid *parts,
                         bool usedWhenCompleted,
                         const QString &procedure);

@@ -9,6 +9,7 @@
 #include "records/clspartmanager.h"
 #include "support/filereads.h"
 #include "support/testdataroot.h"
+#include "support/workstations.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +18,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -456,6 +458,102 @@ TEST_F(ConnectionTest, ALockedFileIsRefusedWithoutWaitingForever)
     sqlite3_close(locker);
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().number & 0xFF, SQLITE_BUSY) << s.error().description.toStdString();
+}
+
+namespace {
+
+// The files' system as SQLite gives it, with its sleeps written down instead of slept: registered
+// as the default, it is what the connections opened afterwards wait through, and a wait for a lock
+// goes through all its delays at once. Each process (a workstation too) keeps its own list. The
+// program's connections are closed when it goes.
+class RecordedSleeps
+{
+public:
+    RecordedSleeps()
+    {
+        m_vfs = *sqlite3_vfs_find(nullptr);
+        m_vfs.zName = "recorded-sleeps";
+        m_vfs.xSleep = [](sqlite3_vfs *, int microseconds) {
+            slept() << microseconds / 1000;
+            return microseconds;
+        };
+        EXPECT_EQ(sqlite3_vfs_register(&m_vfs, 1), SQLITE_OK);
+    }
+    // The connections opened through it go first.
+    ~RecordedSleeps()
+    {
+        gcnMain.close();
+        gcnIndicator.close();
+        sqlite3_vfs_unregister(&m_vfs);
+    }
+    // The sleeps asked for, in ms, in order.
+    static QList<int> &slept()
+    {
+        static QList<int> list;
+        return list;
+    }
+    static QString text()
+    {
+        QStringList delays;
+        for (const int ms : std::as_const(slept()))
+            delays << QString::number(ms);
+        return delays.join(' ');
+    }
+
+private:
+    sqlite3_vfs m_vfs{};
+};
+
+} // namespace
+
+// A workstation of the race tests waits for another's lock of the SQLite file as the program waits
+// for another program's: with SQLite's own busy handler's delays (1, 2, 5, 10, 15, 20, 25, 25, 25,
+// 50, 50, then 100 ms) and their sum the program's busy timeout, only marked while it waits.
+TEST_F(ConnectionTest, AWorkstationWaitsForALockAsTheProgramWaits)
+{
+    SKIP_ON_SERVER("SQLite's busy handler; the server's lock waits are its own");
+    auto recorded = std::make_unique<RecordedSleeps>();
+    reopenConnections();
+    // The program, against another program that holds the file's write lock.
+    sqlite3 *holder = nullptr;
+    ASSERT_EQ(sqlite3_open(DataRoot::mainDbPath().toUtf8().constData(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    RecordedSleeps::slept().clear();
+    const Status refused = addSupplierRow(1);
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().isBusy()) << refused.error().description.toStdString();
+    const QString program = RecordedSleeps::text();
+    int total = 0;
+    for (const int ms : std::as_const(RecordedSleeps::slept()))
+        total += ms;
+    EXPECT_EQ(total, Sql::kLockTimeoutMs);
+    EXPECT_TRUE(program.startsWith("1 2 5 10 15 20 25 25 25 50 50 100 100 "))
+        << program.toStdString();
+
+    // A workstation, against another workstation that holds it.
+    QTemporaryDir marks;
+    const QString held = marks.filePath("held");
+    const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+        if (n == 0) {
+            TransactionScope scope;
+            EXPECT_TRUE(addSupplierRow(2).ok());
+            touch(held);
+            waitFor(marks.filePath("never")); // until the other has given up
+            return QString();
+        }
+        waitFor(held);
+        RecordedSleeps::slept().clear();
+        const Status s = addSupplierRow(3);
+        return s.ok() ? QStringLiteral("stored") : RecordedSleeps::text();
+    });
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_FALSE(outcomes[0].failed);
+    EXPECT_FALSE(outcomes[1].failed);
+    EXPECT_EQ(outcomes[1].outcome.toStdString(), program.toStdString());
+    recorded.reset();
+    reopenConnections();
 }
 
 // Two workstations on one server database: each saves its own rows at once; a row the other

@@ -10,9 +10,11 @@
 #include "masterdata/screentestsupport.h"
 #include "parts/partselection.h"
 #include "records/clsservicesmanager.h"
+#include "records/managersupport.h"
 #include "support/queryplans.h"
 #include "support/testdataroot.h"
 #include "support/typing.h"
+#include "support/workstations.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -869,6 +871,89 @@ TEST_F(EquipmentLists, ServiceNumbersAreStoredAsMeantOrRefusedWithAWord)
         }
     }
     form->revert();
+}
+
+// Another workstation saved the labour cost of the unit's service first (30), or detached the
+// service, while the clerk had it in the services list: the clerk's 45 is refused in plain words
+// (the stale-save message, or that the record is gone), never as an error report, and the list is
+// read again as it is stored now; after a save first the cell shows 30 and the next 45 typed is
+// stored.
+TEST_F(EquipmentLists, AServiceChangedOrDetachedElsewhereIsToldAndShownAsStored)
+{
+    const struct
+    {
+        const char *what;
+        std::function<Status()> elsewhere;
+        QString told;
+        const char *outcome; // the cell after the refusal, then after the next value
+        const char *stored;
+    } cases[] = {
+        {"saved first",
+         [] {
+             return EquipmentServices::update(
+                 5, EquipmentServices::Column::LaborCost, 30, std::optional<qint64>(0));
+         },
+         QString::fromLatin1(ManagerSupport::kRecordChangedMessage),
+         "30 then 45",
+         "45|2"},
+        {"detached",
+         [] { return EquipmentServices::detach(5); },
+         QStringLiteral("The record no longer exists; it may have been deleted."),
+         "no rows",
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(gcnMain, "DELETE FROM tblServiceUsed");
+        exec(gcnMain,
+             "INSERT INTO tblServiceUsed (ServiceUsedID, EquipmentID, ServiceID, Name, Period, "
+             "NextScheduledCount, EInterval, LaborEstimate, CostEstimate, RowVersion) "
+             "VALUES (5, 1, 10, 'Check', 'C', 100, 50, 2, 10, 0)");
+        std::unique_ptr<frmEquipment> form;
+        const QList<Workstation> outcomes = whileTheClerkWorks(
+            [&] {
+                const Status s = c.elsewhere();
+                return s.ok() ? QString() : s.error().description;
+            },
+            [&] {
+                form = open();
+                QApplication::setActiveWindow(form.get());
+                EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+                showList(form.get(), ::EquipmentLists::Kind::Services);
+            },
+            [&] {
+                DataGrid *services = grid(form.get(), "grdService");
+                const int cost = services->columnIndex("Labor Cost");
+                const auto type = [&] {
+                    QLineEdit *editor = openCellErased(services, services->model()->index(0, cost));
+                    if (!editor)
+                        return;
+                    QTest::keyClicks(editor, "45");
+                    QTest::keyClick(editor, Qt::Key_Return);
+                    // The editor stores its text; then what comes of it (the list read again).
+                    QCoreApplication::processEvents();
+                    QCoreApplication::processEvents();
+                };
+                type();
+                if (services->rowCount() == 0)
+                    return QStringLiteral("no rows");
+                const QString refused = services->cellValue(0, cost).toString();
+                type();
+                press(form.get(), "cmdUpdate");
+                return refused + " then " + services->cellValue(0, cost).toString();
+            });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[1].outcome, QString());
+        EXPECT_FALSE(outcomes[0].failed);
+        EXPECT_EQ(outcomes[0].told, QStringList{c.told});
+        EXPECT_TRUE(outcomes[0].reported.isEmpty())
+            << outcomes[0].reported.join('\n').toStdString();
+        EXPECT_EQ(outcomes[0].outcome.toStdString(), c.outcome);
+        EXPECT_EQ(rows(gcnMain, "SELECT CostEstimate, RowVersion FROM tblServiceUsed")
+                      .join(' ')
+                      .toStdString(),
+                  c.stored);
+    }
 }
 
 // Without the right to modify units the lists change nothing.

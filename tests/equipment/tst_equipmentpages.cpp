@@ -18,7 +18,10 @@
 #include "masterdata/screentestsupport.h"
 #include "records/clsequipmentmanager.h"
 #include "support/testdataroot.h"
+#include "support/typing.h"
+#include "support/workstations.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDateEdit>
 #include <QDir>
@@ -955,7 +958,8 @@ TEST_F(ServiceHistoryStore, CorrectionsStoreTheirColumnsOfOneEntry)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql.toStdString());
-        EXPECT_TRUE(ServiceHistory::UpdateEquipmentServiceHistory({1, 11}, c.column, c.value));
+        EXPECT_EQ(ServiceHistory::UpdateEquipmentServiceHistory({1, 11}, c.column, c.value),
+                  ServiceHistory::Written::Stored);
         EXPECT_EQ(RecordTest::value(gcnMain,
                                     "SELECT " + c.sql +
                                         " FROM tblWOServiceUsedHistory "
@@ -968,7 +972,7 @@ TEST_F(ServiceHistoryStore, CorrectionsStoreTheirColumnsOfOneEntry)
                    "WHERE WorkorderNo = 2"),
               QStringList{"1200|2026-03-09|0"})
         << "the other entry keeps its values";
-    EXPECT_TRUE(ServiceHistory::writeNote({1, 11}, "it's done"));
+    EXPECT_EQ(ServiceHistory::writeNote({1, 11}, "it's done"), ServiceHistory::Written::Stored);
     EXPECT_EQ(ServiceHistory::noteOf({1, 11}), "it's done");
     EXPECT_EQ(ServiceHistory::noteOf({2, 11}), "old");
     EXPECT_FALSE(ServiceHistory::noteOf({3, 11}));
@@ -982,10 +986,10 @@ TEST_F(ServiceHistoryStore, DeleteTakesTheEntryAndItsPartsTogether)
     part(11, "P1", 3, 10);
     part(12, "P1", 1, 1);
     TestSql::refuse(gcnMain, "keep_entries", "DELETE", "tblWOServiceUsedHistory");
-    EXPECT_FALSE(ServiceHistory::DeleteServiceHistoryRecord({1, 11}));
+    EXPECT_EQ(ServiceHistory::DeleteServiceHistoryRecord({1, 11}), ServiceHistory::Written::Failed);
     EXPECT_EQ(RecordTest::count(gcnMain, "tblWoPartHistory"), 2) << "neither or both";
     TestSql::allow(gcnMain, "keep_entries", "tblWOServiceUsedHistory");
-    EXPECT_TRUE(ServiceHistory::DeleteServiceHistoryRecord({1, 11}));
+    EXPECT_EQ(ServiceHistory::DeleteServiceHistoryRecord({1, 11}), ServiceHistory::Written::Stored);
     EXPECT_EQ(rows(gcnMain, "SELECT ServiceUsedID FROM tblWOServiceUsedHistory"),
               QStringList{"12"});
     EXPECT_EQ(rows(gcnMain, "SELECT ServiceusedID FROM tblWoPartHistory"), QStringList{"12"});
@@ -1255,6 +1259,110 @@ TEST_F(HistoryTab, ANoteReachesTheEntryItWasTypedFor)
     form->save();
     EXPECT_EQ(rows(gcnMain, "SELECT Note FROM tblWOServiceUsedHistory ORDER BY ServiceUsedID"),
               QStringList({"old and more", "second"}));
+}
+
+// The clerk corrects entry 11 on the History tab while another workstation deletes it with its part
+// lines: a part line's price, the entry's count, its completed date or its note, typed and left as
+// the clerk does, then Save. Nothing is stored, the clerk is told which row went in plain words
+// (never an error report), and nothing typed is shown as stored: the list is read again with the
+// clerk at the entry's place, entry 12 with its own parts and note. On both engines.
+TEST_F(HistoryTab, ACorrectionOfAnEntryDeletedElsewhereIsToldAndNotShownAsStored)
+{
+    const auto typeIntoCell = [](DataGrid *list, int row, const char *caption, const char *typed) {
+        QLineEdit *editor =
+            openCellErased(list, list->model()->index(row, list->columnIndex(caption)));
+        if (!editor)
+            return;
+        QTest::keyClicks(editor, QLatin1String(typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+    };
+    const struct
+    {
+        const char *what;
+        std::function<void()> correct;
+        const char *first; // told before the refusal
+    } cases[] = {
+        {"a part line's price",
+         [&] {
+             int p1 = 0;
+             while (p1 < parts->rowCount() && parts->cellText(p1, 0) != "P1")
+                 ++p1;
+             typeIntoCell(parts, p1, "Price", "6");
+         },
+         nullptr},
+        {"the count",
+         [&] { typeIntoCell(grid, rowOf(11), "Count", "1250"); },
+         "Changing the count will not affect the schedule"},
+        {"the completed date",
+         [this] {
+             const QModelIndex date = grid->model()->index(rowOf(11), grid->columnIndex("Date"));
+             grid->setCurrentIndex(date);
+             grid->edit(date);
+             QWidget *editor = grid->indexWidget(date);
+             ASSERT_NE(editor, nullptr);
+             QTest::keyClicks(editor->focusProxy(), "3/2/2026");
+             QTest::keyClick(editor->focusProxy(), Qt::Key_Return);
+         },
+         "Changing the date will not adjust the schedule"},
+        {"the note",
+         [this] {
+             auto *note = child<QPlainTextEdit>(form.get(), "txtNote");
+             QTest::mouseClick(note->viewport(), Qt::LeftButton);
+             note->moveCursor(QTextCursor::End);
+             QTest::keyClicks(note, " and more");
+             select(12);
+         },
+         nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(gcnMain, "DELETE FROM tblWoPartHistory");
+        exec(gcnMain, "DELETE FROM tblWOServiceUsedHistory");
+        entry(1, 11, "2026-03-10");
+        entry(2, 12, "2026-03-05");
+        exec(gcnMain,
+             "UPDATE tblWOServiceUsedHistory SET Note = 'second' WHERE ServiceUsedID = 12");
+        part(11, "P1", 3, 10);
+        part(11, "P2", 1, 5.5);
+        const QList<Workstation> outcomes = whileTheClerkWorks(
+            [] {
+                return QString::number(int(ServiceHistory::DeleteServiceHistoryRecord({1, 11})));
+            },
+            [&] {
+                openUnit();
+                QApplication::setActiveWindow(form.get());
+                EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+                showTab(form.get(), "fraHistory");
+                select(11);
+            },
+            [&] {
+                c.correct();
+                QCoreApplication::processEvents();
+                press(form.get(), "cmdUpdate");
+                QCoreApplication::processEvents();
+                return QStringLiteral("%1 entries, at %2, parts %3, note %4, %5")
+                    .arg(grid->rowCount())
+                    .arg(grid->cellValue(grid->focusedRow(), grid->columnIndex("ServiceUsedID"))
+                             .toInt())
+                    .arg(parts->rowCount())
+                    .arg(child<QPlainTextEdit>(form.get(), "txtNote")->toPlainText(), form->mode());
+            });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[1].outcome, QString::number(int(ServiceHistory::Written::Stored)));
+        EXPECT_FALSE(outcomes[0].failed);
+        QStringList told{ServiceHistory::entryGone()};
+        if (c.first)
+            told.prepend(QLatin1String(c.first));
+        EXPECT_EQ(outcomes[0].told.join('\n').toStdString(), told.join('\n').toStdString());
+        EXPECT_TRUE(outcomes[0].reported.isEmpty())
+            << outcomes[0].reported.join('\n').toStdString();
+        EXPECT_EQ(outcomes[0].outcome.toStdString(), "1 entries, at 12, parts 0, note second, B");
+        EXPECT_EQ(rows(gcnMain,
+                       "SELECT WorkorderNo, ServiceUsedID, CountValue, CompleteDate, Note FROM "
+                       "tblWOServiceUsedHistory"),
+                  QStringList{"2|12|1200|2026-03-05|second"});
+        EXPECT_EQ(RecordTest::count(gcnMain, "tblWoPartHistory"), 0);
+    }
 }
 
 TEST_F(HistoryTab, DeleteTakesThePartsAndRevertBringsThemBack)

@@ -289,11 +289,16 @@ TEST_F(FinderTest, CrewAssignmentWritesHistoryAndUnitTogether)
     EXPECT_EQ(count(gcnMain, "tblEquipmentCrewHistory", "CrewNumber = '' AND CrewDescription = ''"),
               1);
 
-    // A crew that is gone, and a unit that is gone: nothing written.
+    // A crew that is gone, and a unit that is gone: nothing written, told in plain words.
+    prompts().clear();
     EXPECT_FALSE(assignUnitCrew(10, 999));
     EXPECT_FALSE(assignUnitCrew(11, spaced));
     EXPECT_EQ(count(gcnMain, "tblEquipmentCrewHistory"), 2);
-    EXPECT_EQ(errors().size(), 2);
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(prompts().texts(),
+              QStringList({"The crew chosen no longer exists; it may have been deleted on another "
+                           "workstation.",
+                           "The record no longer exists; it may have been deleted."}));
     EXPECT_FALSE(loadUnitCrew(11).ok());
 }
 

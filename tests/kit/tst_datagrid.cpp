@@ -3,12 +3,14 @@
 #include "kit/gridsetting.h"
 #include "kit/optionaldateedit.h"
 #include "support/testdataroot.h"
+#include "support/typing.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <gtest/gtest-spi.h>
 
 namespace {
 
@@ -364,6 +366,29 @@ TEST_F(NumberCells, WholeNumberCellsCanBeEmptied)
     grid.endEdit();
     EXPECT_EQ(grid.cellValue(0, 0).toInt(), 0);
     EXPECT_FALSE(grid.cellValue(0, 0).isNull());
+}
+
+// The typing helper of the tests types into the editor open on the cell it is given: on a second
+// edit in one window (the first editor closed, not yet deleted) the new editor takes the keys, and
+// a cell on which no editor opens fails the test instead of typing into the closed one.
+TEST(DataGrid, TheTypingHelperTypesIntoTheEditorOpenOnTheCell)
+{
+    DataGrid grid;
+    grid.bind(RowSet({"Note", "Shown"}, {{"a", "x"}, {"b", "y"}}));
+    grid.setColumnEditor(0, DataGrid::Editor::Text);
+    grid.setColumnEditor(1, DataGrid::Editor::None);
+    grid.show();
+    for (int row = 0; row < 2; ++row) {
+        QLineEdit *editor = openCellErased(&grid, grid.model()->index(row, 0));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QStringLiteral("typed %1").arg(row));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor stores its text and closes
+    }
+    EXPECT_EQ(column(grid, "Note"), QStringList({"typed 0", "typed 1"}));
+    EXPECT_NONFATAL_FAILURE(openCellErased(&grid, grid.model()->index(0, 1)),
+                            "no editor is open on the cell (0, 1)");
+    EXPECT_EQ(column(grid, "Shown"), QStringList({"x", "y"}));
 }
 
 TEST(DataGrid, DateCellsTakeADateOrNone)

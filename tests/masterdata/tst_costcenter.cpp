@@ -1,8 +1,10 @@
 #include "core/options.h"
 #include "kit/datagrid.h"
 #include "masterdata/frmcostcenter.h"
+#include "records/clscostcentermanager.h"
 #include "screentestsupport.h"
 #include "support/testdataroot.h"
+#include "support/workstations.h"
 
 #include <QHeaderView>
 
@@ -256,12 +258,61 @@ TEST_F(CostCenterScreen, AFailedSaveKeepsTheTypedValues)
     const qint64 roads = costCenter("Roads");
     auto form = open("B", roads);
     retype(form.get(), "txtDescription", "Streets");
-    exec(gcnIndicator, "DELETE FROM tblCostCenter");
+    TestSql::refuse(gcnIndicator, "keep_centres", "UPDATE", "tblCostCenter");
     press(form.get(), "cmdUpdate");
+    TestSql::allow(gcnIndicator, "keep_centres", "tblCostCenter");
     EXPECT_EQ(errors().size(), 1);
     EXPECT_EQ(form->machine().mode(), RecordMode::Modify);
     EXPECT_EQ(field(form.get(), "txtDescription")->text(), "Streets");
     EXPECT_TRUE(shown(form.get(), "fraSaveCancel"));
+}
+
+// Another workstation deletes the cost centre the clerk has on the screen, changed or about to be
+// deleted: Save or Delete tells it in plain words, never as an error report, and the screen shows
+// the cost centres as they are stored now, the one at the deleted one's place, browsed.
+TEST_F(CostCenterScreen, ASaveOrDeleteOfARowDeletedElsewhereIsToldAndShowsItsPlace)
+{
+    const QString gone = QStringLiteral("The record no longer exists; it may have been deleted.");
+    const struct
+    {
+        const char *button;
+        QStringList told;
+    } cases[] = {{"cmdUpdate", {gone}},
+                 {"cmdDelete",
+                  {QStringLiteral("Are you sure you want to "
+                                  "Delete this record?"),
+                   gone}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        exec(gcnIndicator, "DELETE FROM tblCostCenter");
+        costCenter("Parks");
+        const qint64 roads = costCenter("Roads");
+        costCenter("Streets");
+        std::unique_ptr<frmCostCenter> form;
+        const QList<Workstation> outcomes = whileTheClerkWorks(
+            [&] { return QString::number(clsCostCenterManager().DeleteRecord(qint32(roads))); },
+            [&] {
+                form = open("B", roads);
+                if (QLatin1String(c.button) == QLatin1String("cmdUpdate"))
+                    retype(form.get(), "txtDescription", "Lanes");
+                else
+                    static_cast<ScriptedPrompter &>(prompter()).queueAnswer(Prompter::Answer::Yes);
+            },
+            [&] {
+                press(form.get(), c.button);
+                return field(form.get(), "txtDescription")->text() + QLatin1Char(' ') +
+                       QString::number(int(form->machine().mode()));
+            });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[1].outcome, "1");
+        EXPECT_FALSE(outcomes[0].failed);
+        EXPECT_EQ(outcomes[0].told, c.told);
+        EXPECT_TRUE(outcomes[0].reported.isEmpty())
+            << outcomes[0].reported.join('\n').toStdString();
+        EXPECT_EQ(outcomes[0].outcome, QStringLiteral("Streets %1").arg(int(RecordMode::Browse)));
+        EXPECT_EQ(rows(gcnIndicator, "SELECT Description FROM tblCostCenter ORDER BY 1"),
+                  QStringList({"Parks", "Streets"}));
+    }
 }
 
 // Moving in the grid never drops an unsaved edit without asking.

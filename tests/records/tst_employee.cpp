@@ -57,10 +57,11 @@ TEST_F(EmployeeTest, InsertTrimsTheNumberAndStoresEveryColumn)
 
     ASSERT_TRUE(m_manager.DeleteRecord("E'7"));
     EXPECT_EQ(count(gcnMain, "tblEmployee"), 0);
+    prompts().clear();
     EXPECT_FALSE(m_manager.DeleteRecord("E'7"));
-    ASSERT_EQ(errors().size(), 1);
-    EXPECT_EQ(errors()[0].module, "Class Employee manager");
-    EXPECT_EQ(errors()[0].procedure, "DeleteRecord");
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"The record no longer exists; it may have been deleted."});
 }
 
 TEST_F(EmployeeTest, AnEmptyBirthDateIsStoredAsNoDate)
@@ -134,8 +135,18 @@ TEST_F(EmployeeTest, RefusedSavesWriteNothing)
         {"unknown mode", employee("E9"), "B", ManagerSupport::kUnknownMode},
     };
     for (const Case &c : cases) {
+        const qsizetype reported = errors().size();
+        prompts().clear();
         EXPECT_FALSE(m_manager.SaveRecord(c.record, c.mode)) << c.what;
-        EXPECT_EQ(errors().last().number, c.number) << c.what;
+        // A row gone is told in plain words; the others are reported.
+        if (c.number == ManagerSupport::kRecordNotFound) {
+            EXPECT_EQ(errors().size(), reported) << c.what;
+            EXPECT_EQ(prompts().texts(),
+                      QStringList{"The record no longer exists; it may have been deleted."})
+                << c.what;
+        } else {
+            EXPECT_EQ(errors().last().number, c.number) << c.what;
+        }
     }
     EXPECT_EQ(count(gcnMain, "tblEmployee"), 0);
     ASSERT_TRUE(m_manager.SaveRecord(employee("E1"), "A"));

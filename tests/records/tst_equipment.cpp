@@ -388,8 +388,9 @@ TEST_F(EquipmentTest, AnUpdateNeverRetriesAndNeverChangesTheKey)
     unit.setEquipmentID(77);
     EXPECT_FALSE(m_manager.SaveRecord(unit, "M"));
     EXPECT_EQ(unit.EquipmentID(), 77);
-    ASSERT_EQ(errors().size(), 1);
-    EXPECT_EQ(errors()[0].number, ManagerSupport::kRecordNotFound);
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"The record no longer exists; it may have been deleted."});
     EXPECT_EQ(count(gcnMain, "tblEquipment"), 0);
 }
 
@@ -455,9 +456,12 @@ TEST_F(EquipmentTest, AFailedDeleteKeepsEveryRowAndTheFolder)
     EXPECT_EQ(errors()[0].module, "Class Equipment manager");
     EXPECT_EQ(errors()[0].procedure, "DeleteRecord");
 
-    // So does the delete of a unit that no longer exists.
+    // So does the delete of a unit that no longer exists, told in plain words.
+    prompts().clear();
     EXPECT_FALSE(m_manager.DeleteRecord(3));
-    EXPECT_EQ(errors().last().number, ManagerSupport::kRecordNotFound);
+    EXPECT_EQ(errors().size(), 1);
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"The record no longer exists; it may have been deleted."});
 }
 
 TEST_F(EquipmentTest, ADeleteInsideTheCallersTransactionNeverEndsIt)

@@ -49,13 +49,13 @@ TEST_F(IndicatorTest, ItemRoundTrip)
     EXPECT_EQ(GetIndicatorInfo(kLeaseCompanyList, true, true).count(), 0);
     EXPECT_TRUE(errors().isEmpty());
 
-    // Gone rows are a failure; the item survives a rollback of the data transaction.
+    // Gone rows are a failure, told in plain words; the item survives a rollback of the data
+    // transaction.
     EXPECT_FALSE(clsIndicatorManager().DeleteRecord(id));
     EXPECT_FALSE(clsIndicatorManager().SaveRecord(item, "M"));
-    ASSERT_EQ(errors().size(), 2);
-    EXPECT_EQ(errors()[0].module, "clsIndicatorManager");
-    EXPECT_EQ(errors()[0].procedure, "DeleteRecord ");
-    EXPECT_EQ(errors()[1].procedure, "SaveRecord");
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(prompts().texts(),
+              QStringList(2, "The record no longer exists; it may have been deleted."));
     {
         TransactionScope edit;
         addItem(kLeaseCompanyList, "Kept");

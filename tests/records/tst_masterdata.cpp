@@ -192,7 +192,9 @@ TEST_F(MasterDataTest, SiteRoundTripStoresTheStateAsANumber)
 
 // Saving or deleting a row that is not there is a reported failure, never a silent success, and
 // so is a mode other than "A" and "M".
-TEST_F(MasterDataTest, MissingRowsAndUnknownModesFailUnderTheManagersLabels)
+// A row gone (deleted on another workstation since it was read) is told in plain words, never as
+// an error report; an unknown mode is the program's fault, reported under the manager's labels.
+TEST_F(MasterDataTest, MissingRowsAreToldAndUnknownModesFailUnderTheManagersLabels)
 {
     struct Case
     {
@@ -282,7 +284,15 @@ TEST_F(MasterDataTest, MissingRowsAndUnknownModesFailUnderTheManagersLabels)
     };
     for (const Case &c : cases) {
         const qsizetype before = errors().size();
+        prompts().clear();
         EXPECT_FALSE(c.call()) << c.what;
+        if (c.number == notFound) {
+            EXPECT_EQ(errors().size(), before) << c.what;
+            EXPECT_EQ(prompts().texts(),
+                      QStringList{"The record no longer exists; it may have been deleted."})
+                << c.what;
+            continue;
+        }
         ASSERT_EQ(errors().size(), before + 1) << c.what;
         EXPECT_EQ(errors().last().module, c.module) << c.what;
         EXPECT_EQ(errors().last().procedure, c.procedure) << c.what;

@@ -79,10 +79,9 @@ TEST_F(PartTest, AnUpdateFindsThePartByItsOldNumberAndMayRenumberIt)
     // The old number is used as given: it must be the stored form.
     p.setPartOldID(" BELT-2 ");
     EXPECT_FALSE(m_manager.SaveRecord(p, "M"));
-    ASSERT_EQ(errors().size(), 1);
-    EXPECT_EQ(errors()[0].module, "clsPartManager");
-    EXPECT_EQ(errors()[0].procedure, "SaveRecord");
-    EXPECT_EQ(errors()[0].number, ManagerSupport::kRecordNotFound);
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"The record no longer exists; it may have been deleted."});
 }
 
 TEST_F(PartTest, RefusedSavesWriteNothing)
@@ -129,8 +128,9 @@ TEST_F(PartTest, DeleteAndTheEditTransaction)
     ASSERT_TRUE(m_manager.DeleteRecord("o'ring"));
     EXPECT_EQ(count(gcnMain, "tblPart"), 0);
     EXPECT_FALSE(m_manager.DeleteRecord("O'RING"));
-    ASSERT_EQ(errors().size(), 1);
-    EXPECT_EQ(errors()[0].procedure, "DeleteRecord ");
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"The record no longer exists; it may have been deleted."});
 }
 
 TEST_F(PartTest, UseTestsNameTheFirstPartListThatHoldsThePart)

@@ -243,7 +243,10 @@ TEST_F(ServicesManagerTest, RefusedSavesAreReported)
                           {"M", "tblServices"} /* no such row */};
     for (const Case &c : cases)
         EXPECT_FALSE(clsServicesManager().SaveRecord(s, c.mode, c.table)) << c.mode << c.table;
-    ASSERT_EQ(errors().size(), int(std::size(cases)));
+    // The row gone is told in plain words, the others reported.
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"The record no longer exists; it may have been deleted."});
+    ASSERT_EQ(errors().size(), int(std::size(cases)) - 1);
     for (const ErrorReport &e : errors()) {
         EXPECT_EQ(e.module, "clsServicesManager");
         EXPECT_EQ(e.procedure, "SaveRecord");
@@ -392,9 +395,9 @@ TEST_F(ServicesManagerTest, LibraryServicesInUseCannotBeDeleted)
     EXPECT_EQ(count(gcnMain, "tblServices"), 0);
     EXPECT_EQ(count(gcnMain, "tblServicesPart"), 1);
     EXPECT_FALSE(manager.DeleteRecord(1001));
-    ASSERT_EQ(errors().size(), 1);
-    EXPECT_EQ(errors()[0].module, "Class service manager");
-    EXPECT_EQ(errors()[0].procedure, "DeleteRecord ");
+    EXPECT_TRUE(errors().isEmpty());
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"The record no longer exists; it may have been deleted."});
 }
 
 TEST_F(ServicesManagerTest, ScheduleDatesAndListsOfUnitsCopies)

@@ -97,13 +97,25 @@ TEST_F(SupplierTest, RefusedSavesWriteNothing)
     } cases[] = {{"state not a number", badState, "A", ManagerSupport::kTypeMismatch},
                  {"no such supplier", supplier(9), "M", ManagerSupport::kRecordNotFound}};
     for (const auto &c : cases) {
+        const qsizetype reported = errors().size();
+        prompts().clear();
         EXPECT_FALSE(save(c.record, c.mode)) << c.what;
+        // A row gone is told in plain words; the others are reported.
+        if (c.number == ManagerSupport::kRecordNotFound) {
+            EXPECT_EQ(errors().size(), reported) << c.what;
+            EXPECT_EQ(prompts().texts(),
+                      QStringList{"The record no longer exists; it may have been deleted."})
+                << c.what;
+            continue;
+        }
         EXPECT_EQ(errors().last().number, c.number) << c.what;
         EXPECT_EQ(errors().last().module, "Class Supplier manager") << c.what;
     }
     EXPECT_EQ(count(gcnMain, "tblSupplier"), 1);
+    prompts().clear();
     EXPECT_FALSE(m_manager.DeleteRecord(9));
-    EXPECT_EQ(errors().last().procedure, "DeleteRecord");
+    EXPECT_EQ(prompts().texts(),
+              QStringList{"The record no longer exists; it may have been deleted."});
 }
 
 // The number a new supplier was given (the largest plus one) was taken by another workstation's

@@ -78,22 +78,29 @@ TEST_F(UserTest, AnUpdateChangesThePasswordOnlyWhenOneIsGiven)
     EXPECT_TRUE(errors().isEmpty());
 }
 
-// Failures are reported, a name taken is told as such; none of them says the password.
+// Failures are reported, a name taken and a user gone are told as such; none of them says the
+// password.
 TEST_F(UserTest, FailuresAreReportedWithoutThePassword)
 {
     ASSERT_TRUE(m_manager.SaveRecord(user("pat", "first"), "A"));
     EXPECT_FALSE(m_manager.SaveRecord(user("PAT", "hunter2"), "A"));
-    EXPECT_EQ(prompts().texts(),
-              QStringList{"The user name \"PAT\" is taken, or too like one that is."});
     EXPECT_FALSE(m_manager.SaveRecord(user("nobody", "hunter2"), "M"));
     EXPECT_FALSE(m_manager.DeleteRecord("nobody"));
-    ASSERT_EQ(errors().size(), 2);
+    EXPECT_EQ(prompts().texts(),
+              QStringList({"The user name \"PAT\" is taken, or too like one that is.",
+                           "The record no longer exists; it may have been deleted.",
+                           "The record no longer exists; it may have been deleted."}));
+    EXPECT_TRUE(errors().isEmpty());
+    TestSql::refuse(gcnMain, "keep_users", "UPDATE", "tblUser");
+    EXPECT_FALSE(m_manager.SaveRecord(user("pat", "hunter2"), "M"));
+    TestSql::allow(gcnMain, "keep_users", "tblUser");
+    ASSERT_EQ(errors().size(), 1);
     EXPECT_EQ(errors()[0].module, "Class User manager");
     EXPECT_EQ(errors()[0].procedure, "SaveRecord");
-    EXPECT_EQ(errors()[0].number, ManagerSupport::kRecordNotFound);
-    EXPECT_EQ(errors()[1].procedure, "DeleteRecord");
     for (const ErrorReport &r : errors())
         EXPECT_FALSE(r.description.contains("hunter2"));
+    for (const QString &told : prompts().texts())
+        EXPECT_FALSE(told.contains("hunter2"));
     EXPECT_TRUE(verifies(storedPassword("pat"), "first"));
     EXPECT_EQ(count(gcnMain, "tblUser", "UserName = 'nobody'"), 0);
 }

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <gtest/gtest.h>
 
 bool typeAsAPerson(QWidget *box, const QString &text, const ScriptedPrompter &prompts)
 {
@@ -27,9 +28,17 @@ QLineEdit *openCellErased(QAbstractItemView *list, const QModelIndex &cell)
 {
     list->setCurrentIndex(cell);
     list->edit(cell);
-    auto *editor = list->findChild<QLineEdit *>();
-    if (!editor)
+    // The cell's own editor, open now: an editor closed before (hidden, deleted once the events
+    // are processed) is no box the keys may go to.
+    QWidget *open = list->indexWidget(cell);
+    auto *editor = qobject_cast<QLineEdit *>(open);
+    if (!editor && open)
+        editor = open->findChild<QLineEdit *>();
+    if (!editor) {
+        ADD_FAILURE() << "no editor is open on the cell (" << cell.row() << ", " << cell.column()
+                      << ") to type into";
         return nullptr;
+    }
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Backspace);
     return editor;

@@ -15,7 +15,9 @@ class QWidget;
 bool typeAsAPerson(QWidget *box, const QString &text, const ScriptedPrompter &prompts);
 
 // Opens the editor of a list's cell as the user does (the cell made current, its editor opened)
-// with its whole text erased, ready for the keys that replace it; null when no text editor opens.
+// with its whole text erased, ready for the keys that replace it. When no text editor is open on
+// the cell afterwards (the edit refused, or only an editor closed before is found) the test fails
+// and null comes back.
 QLineEdit *openCellErased(QAbstractItemView *list, const QModelIndex &cell);
 
 // The word a typed box shows beside itself while its text breaks a rule; empty when none is shown.

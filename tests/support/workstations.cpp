@@ -4,13 +4,18 @@
 #include "core/errorhandler.h"
 #include "support/scriptedprompter.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -36,14 +41,31 @@ int g_self = -1;
 // How long a wait for another workstation's event may take before the test fails as stuck.
 constexpr qint64 kStuckMs = 60000;
 
-// A SQLite connection of a workstation waits for a lock as the program's does, for the
-// connection's busy timeout, and marks the workstation waiting meanwhile: from its first call
-// for a statement until that statement ends (SQLite's trace of its end) or the wait gives up.
+// A SQLite connection of a workstation waits for a lock as the program's does, with SQLite's own
+// busy handler (the one busy_timeout installs): its table of delays, then the last delay again
+// and again, until their sum would pass the connection's busy timeout, whose remainder is the
+// last wait. It marks the workstation waiting meanwhile: from its first call for a statement
+// until that statement ends (SQLite's trace of its end) or the wait gives up.
 struct BusyWait
 {
     int timeoutMs = 0;
-    QElapsedTimer since;
 };
+
+constexpr int kBusyDelaysMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+
+// The delay of the busy handler's call `calls` (from 0) of one wait, as SQLite's busy handler
+// takes it; 0 when the wait gives up.
+int busyDelayMs(int calls, int timeoutMs)
+{
+    constexpr int kDelays = int(std::size(kBusyDelaysMs));
+    int prior = 0;
+    for (int n = 0; n < std::min(calls, kDelays); ++n)
+        prior += kBusyDelaysMs[n];
+    const int delay = kBusyDelaysMs[std::min(calls, kDelays - 1)];
+    if (calls > kDelays)
+        prior += delay * (calls - kDelays);
+    return std::max(0, std::min(delay, timeoutMs - prior));
+}
 
 void markWaiting(bool waiting)
 {
@@ -52,16 +74,14 @@ void markWaiting(bool waiting)
 
 int waitMarked(void *state, int calls)
 {
-    auto *wait = static_cast<BusyWait *>(state);
-    if (calls == 0) {
-        wait->since.start();
-        markWaiting(true);
-    }
-    if (wait->since.elapsed() >= wait->timeoutMs) {
+    const int delay = busyDelayMs(calls, static_cast<BusyWait *>(state)->timeoutMs);
+    if (delay == 0) {
         markWaiting(false);
         return 0;
     }
-    sqlite3_sleep(calls < 10 ? 1 : 10);
+    if (calls == 0)
+        markWaiting(true);
+    sqlite3_sleep(delay);
     return 1;
 }
 
@@ -78,7 +98,7 @@ void markWaitsOf(const QSqlDatabase &db)
     if (!handle)
         return;
     const Result<QVariant> timeout = Sql::selectValue(db, QStringLiteral("PRAGMA busy_timeout"));
-    auto *wait = new BusyWait{timeout.valueOr(0).toInt(), {}}; // lives as long as the process
+    auto *wait = new BusyWait{timeout.valueOr(0).toInt()}; // lives as long as the process
     sqlite3_busy_handler(handle, waitMarked, wait);
     sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, statementEnded, nullptr);
 }
@@ -125,6 +145,19 @@ void waitUntil(const std::function<bool()> &seen, const QString &what)
             return;
         }
         QThread::msleep(5);
+    }
+}
+
+// Ends the threads of the process's thread pools (Qt's painting spreads its work over the pool of
+// the application, a child of it): a workstation forked while one is alive finds the pool holding
+// a thread that its process does not have, and its first painting waits for that thread forever.
+// The pools start new threads when they are needed again.
+void endPoolThreads()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        for (QThreadPool *pool : app->findChildren<QThreadPool *>())
+            pool->waitForDone();
     }
 }
 
@@ -220,6 +253,7 @@ QList<Workstation> atOneMoment(int workstations, const std::function<QString(int
     g_moment->workstations = workstations;
     gcnMain.close();
     gcnIndicator.close();
+    endPoolThreads();
     QList<Child> children;
     for (int n = 0; n < workstations; ++n) {
         int toChild[2], toParent[2];
@@ -261,6 +295,27 @@ QList<Workstation> atOneMoment(int workstations, const std::function<QString(int
     const Status reopened = openConnections();
     EXPECT_TRUE(reopened.ok()) << reopened.error().description.toStdString();
     return outcomes;
+}
+
+QList<Workstation> whileTheClerkWorks(const std::function<QString()> &elsewhere,
+                                      const std::function<void()> &ready,
+                                      const std::function<QString()> &then)
+{
+    QTemporaryDir marks;
+    const QString readyMark = marks.filePath("ready");
+    const QString done = marks.filePath("done");
+    return atOneMoment(2, [&](int n) {
+        if (n == 1) {
+            waitFor(readyMark);
+            const QString outcome = elsewhere();
+            touch(done);
+            return outcome;
+        }
+        ready();
+        touch(readyMark);
+        waitFor(done);
+        return then();
+    });
 }
 
 void expectNothingToldOrReported(const QList<Workstation> &outcomes)

@@ -21,6 +21,14 @@ struct Workstation
 
 QList<Workstation> atOneMoment(int workstations, const std::function<QString(int)> &work);
 
+// Two workstations at one moment, a clerk's and another, ordered by their words: the clerk's
+// (outcome 0) gets ready (`ready`: opens the screen, types what comes before) and says so, waits
+// for the other's word and goes on (`then`, its outcome); the other (outcome 1) waits for the
+// clerk to be ready, does what it does (`elsewhere`, its outcome) and gives its word.
+QList<Workstation> whileTheClerkWorks(const std::function<QString()> &elsewhere,
+                                      const std::function<void()> &ready,
+                                      const std::function<QString()> &then);
+
 // Checks that no workstation failed a check, showed a message or made an error report.
 void expectNothingToldOrReported(const QList<Workstation> &outcomes);
 

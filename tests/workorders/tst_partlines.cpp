@@ -1,7 +1,10 @@
 // Each part line a list shows is a row of its own: a line may hold one part more than once (a
 // handheld's return file adds a part line for a part the line plans; two Add Parts of an earlier
 // build did it too), and what the clerk types into one of them, removes or posts is that part line
-// alone. On both engines, through the screens as a clerk uses them.
+// alone. And what the clerk is told when another workstation took or changed a row of the work
+// order first: in plain words, with the lists read again as they are stored now. On both engines,
+// through the screens as a clerk uses them.
+#include "records/clsservicesmanager.h"
 #include "records/managersupport.h"
 #include "support/typing.h"
 #include "support/workstations.h"
@@ -12,13 +15,17 @@
 #include "parts/partselection.h"
 #include "workorders/frmworkorder.h"
 #include "workorders/posting.h"
+#include "workorders/recording.h"
+#include "workorders/worklines.h"
 #include "workorders/workorderlists.h"
 #include "workorders/workorderscreen.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using RecordTest::count;
@@ -94,6 +101,14 @@ protected:
              "INSERT INTO tblPart (PartID, Description, Quantity, TrackInventory) VALUES "
              "('FILTER', 'Oil filter', 10, 0), ('BELT', 'Fan belt', 10, 0), ('SEAL', 'Seal', 10, "
              "0)");
+        workOrders();
+        storeWorkOrderOptions({QDate(2026, 3, 1), QDate(2026, 3, 31), {}, {}, false});
+    }
+    // The open work as the tests begin with it, anew.
+    static void workOrders()
+    {
+        for (const char *table : {"tblWoPartUsed", "tblWoServiceUsed", "tblWorkorder"})
+            exec(gcnMain, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
         exec(gcnMain,
              "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID, Printed, Complete) VALUES "
              "(7, 1, 0, 0), (9, 2, 0, 0)");
@@ -103,11 +118,11 @@ protected:
         partLine(71, "FILTER", 2, 7);
         partLine(71, "FILTER", 1.5, 10);
         partLine(71, "BELT", 1, 20);
-        storeWorkOrderOptions({QDate(2026, 3, 1), QDate(2026, 3, 31), {}, {}, false});
     }
     void TearDown() override
     {
         frmWorkorder::setPartPicker({});
+        frmWorkorder::setServicePicker({});
         WorkOrderTest::TearDown();
     }
 
@@ -164,7 +179,18 @@ protected:
     }
     static qint64 focused(DataGrid *g, const char *caption)
     {
+        if (g->focusedRow() < 0)
+            return 0;
         return g->cellValue(g->focusedRow(), g->columnIndex(QLatin1String(caption))).toLongLong();
+    }
+
+    // The place the clerk is kept at: "work order/line/part line" focused, 0 for none.
+    static QString place(QWidget *w, const Tab &tab)
+    {
+        return QStringLiteral("%1/%2/%3")
+            .arg(focused(grid(w, tab.recordTab ? "grdRecordWo" : "grdPrintWO"), "WorkOrderNo"))
+            .arg(focused(grid(w, tab.lines), "NServiceUsedID"))
+            .arg(focused(grid(w, tab.parts), "WoPartUsedID"));
     }
 
     void expectNothingTold()
@@ -380,4 +406,283 @@ TEST_F(PartLinesTest, ABackupAndItsRestoreKeepEachPartLinesKey)
                   .toInt(),
               1)
         << "the next key is past every key the backup held";
+}
+
+namespace {
+
+// What another workstation does while the clerk works on the tab, through the program's own
+// writers: the line 71 removed, work order 7 deleted, a part line's price saved first.
+struct Elsewhere
+{
+    const char *what;
+    std::function<QString()> does; // what came of it, "" when it did it
+};
+// What came of a change made elsewhere: "" when it was made.
+QString madeOrWhy(const Status &s)
+{
+    return s ? QString() : s.error().description;
+}
+
+const Elsewhere kLineRemoved{"line 71 removed", [] {
+                                 return madeOrWhy(WorkOrderLines::DeleteServiceRecord(71));
+                             }};
+const Elsewhere kWorkOrderDeleted{"work order 7 deleted", [] {
+                                      return madeOrWhy(WorkOrderLists::deleteWorkOrder(7));
+                                  }};
+
+const QString kLineGone =
+    QStringLiteral("The line no longer exists; it may have been removed on another workstation.");
+const QString kWorkOrderGone = QStringLiteral(
+    "Work order 7 no longer exists; it may have been deleted on another workstation.");
+
+// The clerk's workstation (0) of whileTheClerkWorks was told `told` in plain words, made no error
+// report and came to `outcome`; the other made its change.
+void expectToldPlainly(const QList<Workstation> &outcomes,
+                       const QString &told,
+                       const std::string &outcome)
+{
+    ASSERT_EQ(outcomes.size(), 2);
+    EXPECT_EQ(outcomes[1].outcome, QString()) << "made elsewhere";
+    EXPECT_FALSE(outcomes[0].failed);
+    EXPECT_EQ(outcomes[0].told.join('\n').toStdString(), told.toStdString());
+    EXPECT_TRUE(outcomes[0].reported.isEmpty()) << outcomes[0].reported.join('\n').toStdString();
+    EXPECT_EQ(outcomes[0].outcome.toStdString(), outcome);
+}
+
+} // namespace
+
+// A note typed into the print tab for line 71, left by Tab after another workstation removed the
+// line or deleted its work order (the generation frame's note of a unit's service likewise, the
+// service detached there): told in plain words which row went, never as an error report; nothing
+// is stored, and the list is read again with the clerk at the work order's place and its line.
+TEST_F(PartLinesTest, APrintTabNoteOfARowGoneElsewhereIsToldInPlainWords)
+{
+    const Elsewhere detached{"service 301 detached", [] {
+                                 exec(gcnMain,
+                                      "DELETE FROM tblServiceUsed WHERE ServiceUsedID = 301");
+                                 return QString();
+                             }};
+    const struct
+    {
+        const Elsewhere &elsewhere;
+        bool generation; // the note of the unit row's due service 301
+        QString told;
+        const char *place; // work order/line after the list was read again
+    } cases[] = {
+        {kLineRemoved, false, kLineGone, "7/72"},
+        {kWorkOrderDeleted, false, kWorkOrderGone, "9/91"},
+        {detached,
+         true,
+         "The service no longer exists; it may have been detached from its unit on another "
+         "workstation.",
+         "7/71"},
+    };
+    const QString notes = QStringLiteral(
+        "SELECT Note FROM tblWoServiceUsed UNION ALL SELECT Note FROM tblServiceUsed");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.elsewhere.what);
+        workOrders();
+        if (c.generation)
+            service(301, 1, crewKey(1), QDate(2026, 3, 20));
+        std::unique_ptr<frmWorkorder> w;
+        QPlainTextEdit *note = nullptr;
+        const QList<Workstation> outcomes = whileTheClerkWorks(
+            c.elsewhere.does,
+            [&] {
+                w = open(kPrintTab);
+                if (c.generation) {
+                    DataGrid *list = grid(w.get(), "grdPrintWO");
+                    const int number = list->columnIndex("WorkOrderNo");
+                    for (int r = 0; r < list->rowCount(); ++r) {
+                        if (list->cellValue(r, number).isNull())
+                            list->selectRow(r); // the unit row
+                    }
+                }
+                note = w->findChild<QPlainTextEdit *>(c.generation ? "txtGenServiceNote"
+                                                                   : "txtPrintNote");
+                QTest::mouseClick(note->viewport(), Qt::LeftButton);
+                QTest::keyClicks(note, "checked");
+            },
+            [&] {
+                QTest::keyClick(note, Qt::Key_Tab);
+                QCoreApplication::processEvents();
+                return place(w.get(), kPrintTab).section('/', 0, 1);
+            });
+        expectToldPlainly(outcomes, c.told, c.place);
+        EXPECT_FALSE(screenRows(gcnMain, notes).join('|').contains("checked"));
+    }
+}
+
+// Another workstation saved a price of the part line FILTER 1.5 first (11), or deleted its work
+// order, while the clerk had it shown (Record Work: its price or quantity used; the print tab: its
+// price). Saved first: the clerk's value is refused with the stale-save message, the cell then
+// shows the price stored now, and the next value typed is stored. Work order deleted: told that
+// the work order went (not the line), and the list is read again at its place (work order 9).
+TEST_F(PartLinesTest, APartCellRefusedByAnotherWorkstationShowsWhatIsStoredNow)
+{
+    const Elsewhere savedFirst{"saved first", [] {
+                                   const qint64 filter = value(gcnMain,
+                                                               "SELECT WoPartUsedID FROM "
+                                                               "tblWoPartUsed WHERE "
+                                                               "QuantityRequired = 1.5")
+                                                             .toLongLong();
+                                   return madeOrWhy(WorkOrderLines::updateWorkorderPartPrice(
+                                       71, filter, 11, std::optional<qint64>(0)));
+                               }};
+    const struct
+    {
+        const Tab &tab;
+        const char *column;
+        const Elsewhere &elsewhere;
+        QString told;
+        const char *outcome; // the cell after the refusal, after the next value; or the place
+        const char *stored;  // FILTER 1.5's quantity used, price and version afterwards
+    } cases[] = {
+        {kRecordWork,
+         "Price",
+         savedFirst,
+         ManagerSupport::kRecordChangedMessage,
+         "11 then 13",
+         "1.5|13|2"},
+        {kRecordWork,
+         "Qty Used",
+         savedFirst,
+         ManagerSupport::kRecordChangedMessage,
+         "1.5 then 13",
+         "13|11|2"},
+        {kPrintTab,
+         "Price",
+         savedFirst,
+         ManagerSupport::kRecordChangedMessage,
+         "11 then 13",
+         "1.5|13|2"},
+        {kRecordWork, "Qty Used", kWorkOrderDeleted, kWorkOrderGone, "at 9", ""},
+        {kPrintTab, "Price", kWorkOrderDeleted, kWorkOrderGone, "at 9", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.tab.name) + ", " + c.column + ", " + c.elsewhere.what);
+        workOrders();
+        std::unique_ptr<frmWorkorder> w;
+        const QList<Workstation> outcomes = whileTheClerkWorks(
+            c.elsewhere.does,
+            [&] { w = open(c.tab); },
+            [&] {
+                DataGrid *parts = grid(w.get(), c.tab.parts);
+                const int column = parts->columnIndex(QLatin1String(c.column));
+                typeInto(parts, partRow(w.get(), c.tab, 1.5), c.column, "12.5");
+                QCoreApplication::processEvents();
+                const int row = partRow(w.get(), c.tab, 1.5);
+                if (row < 0)
+                    return QStringLiteral("at %1").arg(
+                        focused(grid(w.get(), c.tab.recordTab ? "grdRecordWo" : "grdPrintWO"),
+                                "WorkOrderNo"));
+                const QString refused = parts->cellValue(row, column).toString();
+                typeInto(parts, row, c.column, "13");
+                QCoreApplication::processEvents();
+                return refused + " then " +
+                       parts->cellValue(partRow(w.get(), c.tab, 1.5), column).toString();
+            });
+        expectToldPlainly(outcomes, c.told, c.outcome);
+        EXPECT_EQ(screenRows(gcnMain,
+                             "SELECT QuantityUsed, Price, RowVersion FROM tblWoPartUsed WHERE "
+                             "QuantityRequired = 1.5")
+                      .join('\n')
+                      .toStdString(),
+                  c.stored);
+    }
+}
+
+// ADD of library services on either tab, one of which another workstation deleted from the
+// library while the services list was open: that one is told in the words the equipment screen
+// uses (not added), the others picked with it are added.
+TEST_F(PartLinesTest, AnAddOfAServiceDeletedWhileTheListWasOpenIsToldAndTheOthersAdded)
+{
+    for (const int id : {201, 202})
+        exec(gcnMain,
+             "INSERT INTO tblServices (ServiceID, Name, Period, JobNo) VALUES (?, ?, 'M', ?)",
+             {id, QStringLiteral("Library %1").arg(id), id});
+    const struct
+    {
+        const Tab &tab;
+        const char *add;
+    } cases[] = {{kRecordWork, "cmdRecordAddService"}, {kPrintTab, "cmdPrintAddService"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tab.name);
+        workOrders();
+        exec(gcnMain, "DELETE FROM tblServices WHERE ServiceID = 201");
+        exec(gcnMain,
+             "INSERT INTO tblServices (ServiceID, Name, Period, JobNo) VALUES (201, "
+             "'Library 201', 'M', 201)");
+        QTemporaryDir marks;
+        const QString listOpen = marks.filePath("open");
+        const QString deleted = marks.filePath("deleted");
+        const QList<Workstation> outcomes = atOneMoment(2, [&](int n) {
+            if (n == 1) {
+                waitFor(listOpen);
+                const bool gone = clsServicesManager().DeleteRecord(201);
+                touch(deleted);
+                return QString::number(gone);
+            }
+            frmWorkorder::setServicePicker([&](QString &ids, qint64, QString &origin) {
+                touch(listOpen);
+                waitFor(deleted);
+                ids = QStringLiteral("201,202");
+                origin = QStringLiteral("SL");
+                return true;
+            });
+            auto w = open(c.tab, false);
+            QTest::mouseClick(w->findChild<QPushButton *>(QLatin1String(c.add)), Qt::LeftButton);
+            QStringList listed;
+            DataGrid *lines = grid(w.get(), c.tab.lines);
+            for (int r = 0; r < lines->rowCount(); ++r)
+                listed << lines->cellText(r, lines->columnIndex("Service Name"));
+            return listed.join(", ");
+        });
+        ASSERT_EQ(outcomes.size(), 2);
+        EXPECT_EQ(outcomes[1].outcome, "1");
+        EXPECT_FALSE(outcomes[0].failed);
+        EXPECT_EQ(outcomes[0].told.join('\n').toStdString(),
+                  "A service picked no longer exists: it was deleted or detached on another "
+                  "workstation since the list was shown. It was not added.");
+        EXPECT_TRUE(outcomes[0].reported.isEmpty())
+            << outcomes[0].reported.join('\n').toStdString();
+        EXPECT_EQ(outcomes[0].outcome.toStdString(), "Service 71, Service 72, Library 202");
+        EXPECT_EQ(screenRows(gcnMain,
+                             "SELECT ServiceID FROM tblWoServiceUsed WHERE WorkOrderNo = 7 ORDER "
+                             "BY NServiceUsedID")
+                      .join(' ')
+                      .toStdString(),
+                  "171 172 202");
+    }
+}
+
+// The same for a line's cell on Record Work, its count saved first on another workstation (500):
+// the clerk's 700 is refused with the stale-save message, the cell shows 500, and the next count
+// typed (800) is stored.
+TEST_F(PartLinesTest, ALineCellRefusedAsSavedFirstShowsWhatIsStoredNow)
+{
+    std::unique_ptr<frmWorkorder> w;
+    const QList<Workstation> outcomes = whileTheClerkWorks(
+        [] {
+            return madeOrWhy(WorkOrderRecording::UpdateWorkorderService(
+                71, WorkOrderRecording::LineColumn::CountValue, 500, 0));
+        },
+        [&] { w = open(kRecordWork); },
+        [&] {
+            DataGrid *lines = grid(w.get(), kRecordWork.lines);
+            const int count = lines->columnIndex("Count");
+            typeInto(lines, rowOf(lines, "NServiceUsedID", 71), "Count", "700");
+            QCoreApplication::processEvents();
+            const QString refused =
+                lines->cellValue(rowOf(lines, "NServiceUsedID", 71), count).toString();
+            typeInto(lines, rowOf(lines, "NServiceUsedID", 71), "Count", "800");
+            QCoreApplication::processEvents();
+            return refused + " then " +
+                   lines->cellValue(rowOf(lines, "NServiceUsedID", 71), count).toString();
+        });
+    expectToldPlainly(outcomes, ManagerSupport::kRecordChangedMessage, "500 then 800");
+    EXPECT_EQ(screenRows(gcnMain,
+                         "SELECT CountValue, RowVersion FROM tblWoServiceUsed WHERE "
+                         "NServiceUsedID = 71"),
+              QStringList{"800|2"});
 }

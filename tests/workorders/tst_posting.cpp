@@ -487,7 +487,7 @@ protected:
     enum class Adds { Part, Service, ReturnFilePart };
     static QString add(Adds adds, qint64 wo, qint64 line)
     {
-        const auto storedOrTold = [](const Status &added) {
+        const auto storedOrTold = [](const auto &added) {
             return added ? QStringLiteral("stored") : added.error().description;
         };
         switch (adds) {
