@@ -428,3 +428,32 @@ TEST_F(UpgradeTest, TextsThatGoOnAfterTheirStatementReachNothingOutsideAtAnUpdat
               1);
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('|').toStdString();
 }
+
+// A table a step makes that stands already in the step's shape, with a column of the office's
+// whose declared type is a quoted name that holds statements reaching another SQLite file of the
+// machine (SQLite takes any name for a type): the start keeps the table with that column, of that
+// very type, and runs nothing of it.
+TEST_F(UpgradeTest, AnOfficeColumnsTypeIsCarriedAsTheTypeItIs)
+{
+    SKIP_ON_SERVER("the types SQLite's files keep of their columns");
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(16));
+    const FilesElsewhere elsewhere(root() + QStringLiteral("/elsewhere"));
+    const QString type = QStringLiteral("TEXT") + elsewhere.tail(FilesElsewhere::Reach::OtherFile);
+    exec(QStringLiteral("CREATE TABLE tblWoPartUsedAside (ServiceUsedID INTEGER, PartID TEXT, "
+                        "QuantityRequired REAL, QuantityUsed REAL, Price REAL, Used INTEGER, "
+                        "SupplierID INTEGER, RowVersion INTEGER, Told INTEGER, OfficeBin %1)")
+             .arg(Sql::quotedIdentifier(type)));
+    exec(QStringLiteral("INSERT INTO tblWoPartUsedAside (ServiceUsedID, PartID, Told, OfficeBin) "
+                        "VALUES (9, 'mine', 1, 'bin 9')"));
+
+    ASSERT_NO_FATAL_FAILURE(startBringsItUpToDate());
+    EXPECT_EQ(elsewhere.changes(), "");
+    EXPECT_EQ(value(QStringLiteral("SELECT PartID || ' in ' || OfficeBin FROM tblWoPartUsedAside"))
+                  .toString(),
+              "mine in bin 9");
+    EXPECT_EQ(value(QStringLiteral("SELECT type FROM pragma_table_info('tblWoPartUsedAside') "
+                                   "WHERE name = 'OfficeBin'"))
+                  .toString(),
+              type);
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('|').toStdString();
+}

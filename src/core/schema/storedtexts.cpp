@@ -128,7 +128,8 @@ int Guard::State::authorizeMaking(int action,
     case SQLITE_CREATE_TRIGGER:
     case SQLITE_CREATE_VIEW:
         if (!sameName(schema, object.schema))
-            break;
+            return deny(QStringLiteral("would make %1 in another file than its own")
+                            .arg(QString::fromUtf8(first)));
         // The first table with AUTOINCREMENT makes SQLite's table of counters beside it, and a
         // table's UNIQUE and PRIMARY KEY constraints make indexes of SQLite's on it.
         if (action == SQLITE_CREATE_TABLE && sameName(first, QStringLiteral("sqlite_sequence")))
