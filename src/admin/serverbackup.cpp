@@ -317,30 +317,6 @@ copyCountersOut(const QSqlDatabase &db, const File &file, const Identities &iden
     return std::nullopt;
 }
 
-// The server step that brings a SQLite step's tables, columns and keys to the server. A main-file
-// step from 0007 to 0018 has its twin's number (the server's steps 0011, 0015 and 0019 have none);
-// the earlier ones, the later ones and the indicator file's came with other server steps (a
-// server step's comment names its SQLite steps).
-int serverTwin(DbFile file, int step)
-{
-    static const QHash<int, int> mainTwins{{3, 5}, {4, 3}, {5, 4}, {6, 3}, {19, 20}};
-    static const QHash<int, int> indicatorTwins{{4, 3}, {5, 6}};
-    return (file == DbFile::Main ? mainTwins : indicatorTwins).value(step, step);
-}
-
-// The last SQLite step of the file up to which a server database at `serverVersion` has taken
-// every step's twin.
-int fileVersionOf(DbFile file, int serverVersion)
-{
-    int version = 0;
-    for (const Schema::Step &step : Schema::steps(file)) {
-        if (serverTwin(file, step.version) > serverVersion)
-            break;
-        version = step.version;
-    }
-    return version;
-}
-
 Result<BackupImport::Versions> fileVersionsOf(const QSqlDatabase &db)
 {
     const auto version = Sql::select(db, QStringLiteral("SELECT SchemaVersion FROM tblSchemaInfo"));
@@ -349,8 +325,8 @@ Result<BackupImport::Versions> fileVersionsOf(const QSqlDatabase &db)
     if (version.value().count() != 1)
         return SqlError{75, QStringLiteral("The server database holds no schema version.")};
     const int server = version.value().rows().first().value(0).toInt();
-    return BackupImport::Versions{fileVersionOf(DbFile::Main, server),
-                                  fileVersionOf(DbFile::Indicator, server)};
+    return BackupImport::Versions{Schema::fileVersionOf(DbFile::Main, server),
+                                  Schema::fileVersionOf(DbFile::Indicator, server)};
 }
 
 std::optional<DbFiles::Failure> writeFile(const QSqlDatabase &db,

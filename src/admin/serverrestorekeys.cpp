@@ -43,7 +43,8 @@ QString matched(const QString &left,
 }
 
 // Whether the program's login may drop the key and make it again: it acts as the owner of the
-// table that holds it, and may name the table the key names.
+// table that holds it, may name the table the key names, and reads every row of its table (else
+// it could not tell which rows the key leaves naming nothing).
 struct KeyState
 {
     bool changeable = false;
@@ -56,10 +57,11 @@ Result<KeyState> stateOf(const QSqlDatabase &db, const Schema::ServerKey &key)
     const auto found = Sql::select(
         db,
         QStringLiteral("SELECT pg_has_role(r.relowner, 'USAGE') AND has_table_privilege("
-                       "c.confrelid, 'REFERENCES'), c.convalidated, c.conname FROM "
+                       "c.confrelid, 'REFERENCES') AND %1, c.convalidated, c.conname FROM "
                        "pg_constraint AS c JOIN "
                        "pg_class AS r ON r.oid = c.conrelid WHERE c.contype = 'f' AND c.conrelid "
-                       "= to_regclass(?) AND quote_ident(c.conname) = ?"),
+                       "= to_regclass(?) AND quote_ident(c.conname) = ?")
+            .arg(Schema::everyRowReadable(QStringLiteral("c.conrelid"))),
         {key.table, key.name});
     if (!found)
         return found.error();
@@ -93,7 +95,8 @@ namedBy(const QSqlDatabase &db, const QStringList &of, const QStringList &tables
 
 // A key that names a table: the table that holds it (as the server names it, quoted where it
 // needs), its columns and the columns of the table it names (quoted), and whether the program's
-// login may read the table that holds it (another role's table may grant it only REFERENCES).
+// login reads every row of the table that holds it (another role's table may grant it only
+// REFERENCES, or hide rows from it by row-level security).
 struct Naming
 {
     QString table;
@@ -112,8 +115,9 @@ Result<QList<Naming>> keysNaming(const QSqlDatabase &db, const QString &table)
             "AS a ON a.attrelid = c.conrelid AND a.attnum = k.att), (SELECT "
             "string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(c.confkey) WITH "
             "ORDINALITY AS k (att, n) JOIN pg_attribute AS a ON a.attrelid = c.confrelid AND "
-            "a.attnum = k.att), has_table_privilege(c.conrelid, 'SELECT') FROM pg_constraint AS "
-            "c WHERE c.contype = 'f' AND c.confrelid = to_regclass(?) ORDER BY c.oid"),
+            "a.attnum = k.att), %1 FROM pg_constraint AS c WHERE c.contype = 'f' AND "
+            "c.confrelid = to_regclass(?) ORDER BY c.oid")
+            .arg(Schema::everyRowReadable(QStringLiteral("c.conrelid"))),
         {table});
     if (!rows)
         return rows.error();
@@ -183,8 +187,8 @@ rowsKept(const QSqlDatabase &db, const Staged &staged, const std::optional<Namin
 }
 
 // Deletes from the staged table the rows the files lack that no row of any table names. Where the
-// login may not read a table whose key names it, which of its rows are named cannot be known:
-// none is deleted (a delete could cascade into that table's rows).
+// login may not read every row of a table whose key names it, which of its rows are named cannot
+// be known: none is deleted (a delete could cascade into that table's rows).
 Status pruneOne(const QSqlDatabase &db, const Staged &staged)
 {
     const auto keys = keysNaming(db, staged.table);
@@ -288,10 +292,11 @@ Result<QList<Schema::KeyTold>> Plan::prune(const QSqlDatabase &db,
             byOfficeKey = true;
             const QStringList from = quoted(key.from);
             const QStringList to = quoted(key.to);
-            const auto readable = Sql::selectValue(
-                db,
-                QStringLiteral("SELECT has_table_privilege(to_regclass(?), 'SELECT')"),
-                {key.table});
+            const auto readable =
+                Sql::selectValue(db,
+                                 QStringLiteral("SELECT %1 FROM (SELECT to_regclass(?) AS r) AS t")
+                                     .arg(Schema::everyRowReadable(QStringLiteral("t.r"))),
+                                 {key.table});
             if (!readable)
                 return readable.error();
             const auto kept =
@@ -303,8 +308,9 @@ Result<QList<Schema::KeyTold>> Plan::prune(const QSqlDatabase &db,
             told << Schema::KeyTold{
                 readable.value().toBool()
                     ? text
-                    : text + QStringLiteral(", in a table Harvenlode's login may not read, so "
-                                            "that every row the backup lacks was kept"),
+                    : text + QStringLiteral(", in a table Harvenlode's login may not read "
+                                            "every row of, so that every row the backup lacks "
+                                            "was kept"),
                 kept.value().first,
                 kept.value().second};
         }

@@ -15,15 +15,16 @@
 // transaction; such a key would refuse the TRUNCATE, and TRUNCATE ... CASCADE would empty the
 // office's table too. So no key of the office's ever meets the emptying:
 // - a key the program's login may change (it owns the table that holds the key, or acts as its
-//   owner) is dropped before the load and made again after it in the same transaction, NOT VALID
-//   as the update makes it again (core/schema/stepkeys.h), then validated where it was valid and
-//   its rows allow; rows of the office's that name a row the files do not hold stay as they are
-//   and are told;
+//   owner, and reads every row of it) is dropped before the load and made again after it in the
+//   same transaction, NOT VALID as the update makes it again (core/schema/stepkeys.h), then
+//   validated where it was valid and its rows allow; rows of the office's that name a row the
+//   files do not hold stay as they are and are told;
 // - a key it may not change (the office's table belongs to another role, which only granted
-//   REFERENCES) stays as it is: the table it names, and the tables that table's own keys name,
-//   are not emptied but merged with the files' rows (rows the files also hold replaced in place by
-//   their key, the others inserted, and deleted only the rows the files lack that no row names).
-//   A row kept so is told: which key names it, and what the administrator may do.
+//   REFERENCES, or hides rows from the login by row-level security) stays as it is: the table it
+//   names, and the tables that table's own keys name, are not emptied but merged with the files'
+//   rows (rows the files also hold replaced in place by their key, the others inserted, and
+//   deleted only the rows the files lack that no row names). A row kept so is told: which key
+//   names it, and what the administrator may do.
 namespace ServerRestoreKeys {
 
 // A table of the program's whose rows are merged: the files' rows in a temporary table of the

@@ -69,7 +69,18 @@ Status createServerDatabase(const DatabaseSettings &settings, QStringList &told)
             told << rows + QStringLiteral("\n\nHarvenlode tells the office of this too, once, at "
                                           "its next start.");
     }
-    return prepareServerRoles(settings);
+    if (Status s = prepareServerRoles(settings); !s) {
+        SqlError stopped = s.error();
+        stopped.description =
+            QStringLiteral("Set-up brought the schema of the PostgreSQL database %1 up to this "
+                           "release, but stopped before the change script, the report layouts, "
+                           "the documents and the administrator's password: it could not give "
+                           "the roles of stored queries and change rows what they may do, and "
+                           "change rows fail until it has. %2")
+                .arg(settings.describe(), stopped.description);
+        return stopped;
+    }
+    return success();
 }
 
 QString createDatabases(QStringList &told)

@@ -2,10 +2,13 @@
 
 #include "core/changeguard.h"
 #include "core/database.h"
+#include "core/listreads.h"
 #include "core/privateconnection.h"
 #include "core/readonlyquery.h"
+#include "core/schema/schema.h"
 
 #include <QSqlDatabase>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -41,6 +44,35 @@ const QStringList &keptTables()
     return tables;
 }
 
+// A table of the program's as it stands in the login's schema (Schema::serverTables(): no other
+// table is set-up's to hand over or grant on), with its owner, and whether the login has the
+// owner's rights (it may hand the table over and grant on it).
+struct ProgramTable
+{
+    QString name; // in lower case, as the server names it
+    QString owner;
+    bool ownersRights = false;
+};
+
+Result<QList<ProgramTable>> programTables(const QSqlDatabase &db)
+{
+    const Sql::ListPart which =
+        Sql::inList(db, QStringLiteral("c.relname::text"), Schema::serverTables());
+    const auto rows = Sql::select(
+        db,
+        QStringLiteral("SELECT c.relname, pg_get_userbyid(c.relowner), pg_has_role(c.relowner, "
+                       "'USAGE') FROM pg_class AS c WHERE c.relnamespace = "
+                       "current_schema()::regnamespace AND c.relkind IN ('r', 'p') AND ") +
+            which.sql + QStringLiteral(" ORDER BY c.relname"),
+        which.binds);
+    if (!rows)
+        return rows.error();
+    QList<ProgramTable> tables;
+    for (const QVariantList &row : rows.value().rows())
+        tables << ProgramTable{row[0].toString(), row[1].toString(), row[2].toBool()};
+    return tables;
+}
+
 // What the server's administrator has still to run for the login role, found by RolesSetUp on
 // the server; serverRolesSetUpStatements() gives everything.
 struct Lacking
@@ -51,12 +83,15 @@ struct Lacking
     std::optional<bool> parameterGrant; // whether the server knows GRANT SET ON PARAMETER
     bool setConfig = false;             // a role may still call set_config
     QStringList functions;              // table-reading functions kChangeRole may still call
+    QString schema;                     // the login's schema, quoted, where tablesToTake stand
+    QStringList tablesToTake; // the program's tables of a role whose rights the login lacks
 
-    bool any() const
+    bool ofRoles() const
     {
         return !rolesToMake.isEmpty() || !rolesToJoin.isEmpty() || temporaryBound || setConfig ||
                !functions.isEmpty();
     }
+    bool any() const { return ofRoles() || !tablesToTake.isEmpty(); }
 };
 
 // The statements that make up for what is lacking, one a line, each safe to run again (a role
@@ -87,7 +122,39 @@ QString lackingStatements(const QString &login, const Lacking &lacking)
               << QStringLiteral("GRANT EXECUTE ON FUNCTION %1 TO %2;").arg(kSetConfig, user);
     for (const QString &function : lacking.functions)
         lines << QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC;").arg(function);
+    for (const QString &table : lacking.tablesToTake)
+        lines << QStringLiteral("ALTER TABLE %1.%2 OWNER TO %3;")
+                     .arg(lacking.schema, Sql::quotedIdentifier(table), user);
     return lines.join(QLatin1Char('\n'));
+}
+
+// Why set-up cannot finish without the server's administrator, in plain words.
+QString lackingReasons(const QString &login, const Lacking &lacking)
+{
+    QStringList reasons;
+    if (lacking.ofRoles())
+        reasons << QStringLiteral("Users' stored queries and the change script run on the server "
+                                  "as the roles %1 and %2, which %3 may not make or use as they "
+                                  "must be.")
+                       .arg(reportRole(), changeRole(), login);
+    if (!lacking.tablesToTake.isEmpty())
+        reasons << QStringLiteral("Harvenlode's tables %1 belong to another role, so %2 may not "
+                                  "let the roles %3 and %4 read and change them.")
+                       .arg(lacking.tablesToTake.join(QStringLiteral(", ")),
+                            login,
+                            reportRole(),
+                            changeRole());
+    return reasons.join(QLatin1Char(' '));
+}
+
+// A failure of the set-up's work on the server, saying what it was doing and what to do.
+SqlError whileDoing(const QString &what, SqlError e)
+{
+    e.description = QStringLiteral("It stopped while it was %1; the server said: %2 Have the "
+                                   "server's administrator see to that, as the server's "
+                                   "superuser, then run harvenlode-setup again.")
+                        .arg(what, e.description);
+    return e;
 }
 
 class RolesSetUp
@@ -120,25 +187,31 @@ public:
             if (Status s = takeFunctionsFromPublic(); !s)
                 return s;
         }
-        const Lacking lacking = lackingOnServer(superuser);
+        const auto tables = programTables(m_db);
+        if (!tables)
+            return whileDoing(QStringLiteral("reading which of Harvenlode's tables there are"),
+                              tables.error());
+        const Lacking lacking = lackingOnServer(superuser, tables.value());
         if (lacking.any())
             return SqlError{
                 -1,
-                QStringLiteral("Users' stored queries and the change script run on the server as "
-                               "the roles %1 and %2, which %3 may not make or use as they must "
-                               "be. Have the server's administrator run the statements below "
-                               "once, as the server's superuser in the database %4 (for "
-                               "example: sudo -u postgres psql -d %4); each is safe to run "
-                               "twice.\n%5\nThen run harvenlode-setup again.")
-                    .arg(reportRole(),
-                         changeRole(),
-                         m_user,
+                QStringLiteral("%1 Have the server's administrator run the statements below once, "
+                               "as the server's superuser in the database %2 (for example: sudo "
+                               "-u postgres psql -d %2); each is safe to run twice.\n%3\nThen run "
+                               "harvenlode-setup again.")
+                    .arg(lackingReasons(m_user, lacking),
                          Sql::quotedIdentifier(row.value(4).toString()),
                          lackingStatements(m_user, lacking)),
                 {}};
-        if (Status s = grantReads(); !s)
-            return s;
-        return grantChanges();
+        if (Status s = grantReads(tables.value()); !s)
+            return whileDoing(
+                QStringLiteral("letting the role %1 read Harvenlode's tables").arg(reportRole()),
+                s.error());
+        if (Status s = grantChanges(tables.value()); !s)
+            return whileDoing(
+                QStringLiteral("handing Harvenlode's tables to the role %1").arg(changeRole()),
+                s.error());
+        return success();
     }
 
 private:
@@ -162,9 +235,14 @@ private:
                             .arg(tableReadingFunctions().join(QStringLiteral(", ")))});
     }
 
-    Lacking lackingOnServer(bool superuser) const
+    Lacking lackingOnServer(bool superuser, const QList<ProgramTable> &tables) const
     {
         Lacking lacking;
+        lacking.schema = Sql::quotedIdentifier(m_schema);
+        for (const ProgramTable &table : tables) {
+            if (!table.ownersRights)
+                lacking.tablesToTake << table.name;
+        }
         for (const QString &role : {reportRole(), changeRole()}) {
             if (!roleExists(role))
                 lacking.rolesToMake << role;
@@ -184,44 +262,46 @@ private:
         return lacking;
     }
 
-    // Every table of the program but tblUser, which the role reads only through its view;
-    // tables that later schema steps (or change rows) make are granted as they are made.
-    Status grantReads() const
+    // Every table of the program but tblUser, which the role reads only through its view, and
+    // nothing of the office's. Tables that later schema steps make are granted by the set-up that
+    // runs them (or the next); those a change row makes (as kChangeRole) as they are made. Earlier
+    // set-ups let the role read every table the login would make, the office's too: that is taken
+    // back for the tables made from now on.
+    Status grantReads(const QList<ProgramTable> &tables) const
     {
         const QString role = reportRole();
-        const QString tables = Sql::quotedIdentifier(m_schema);
-        return execAll(
-            {QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %1").arg(role),
-             QStringLiteral("GRANT SELECT ON %1.tblUser TO %1").arg(role),
-             QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(tables, role),
-             QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(tables, role),
-             QStringLiteral("REVOKE ALL ON %1.tblUser FROM %2").arg(tables, role),
-             QStringLiteral("ALTER DEFAULT PRIVILEGES IN SCHEMA %1 GRANT SELECT ON TABLES TO %2")
-                 .arg(tables, role),
-             QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA %2 GRANT SELECT ON "
-                            "TABLES TO %3")
-                 .arg(changeRole(), tables, role)});
+        const QString schema = Sql::quotedIdentifier(m_schema);
+        QStringList statements{QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %1").arg(role),
+                               QStringLiteral("GRANT SELECT ON %1.tblUser TO %1").arg(role),
+                               QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role)};
+        for (const ProgramTable &table : tables) {
+            if (table.name != QLatin1String("tbluser"))
+                statements << QStringLiteral("GRANT SELECT ON %1.%2 TO %3")
+                                  .arg(schema, Sql::quotedIdentifier(table.name), role);
+        }
+        statements << QStringLiteral("REVOKE ALL ON %1.tblUser FROM %2").arg(schema, role)
+                   << QStringLiteral(
+                          "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 REVOKE SELECT ON TABLES FROM %2")
+                          .arg(schema, role)
+                   << QStringLiteral(
+                          "ALTER DEFAULT PRIVILEGES FOR ROLE %1 IN SCHEMA %2 GRANT SELECT ON "
+                          "TABLES TO %3")
+                          .arg(changeRole(), schema, role);
+        return execAll(statements);
     }
 
-    // The tables a change row may change, its schema's objects and the options; nothing of
-    // the users, the applied rows or the schema's marks.
-    Status grantChanges() const
+    // The program's tables a change row may change, its schema's objects and the options; nothing
+    // of the users, the applied rows or the schema's marks, and no table of the office's.
+    Status grantChanges(const QList<ProgramTable> &tables) const
     {
         const QString role = changeRole();
         const QString schema = Sql::quotedIdentifier(m_schema);
-        auto handed = Sql::select(m_db,
-                                  QStringLiteral("SELECT tablename FROM pg_tables WHERE schemaname "
-                                                 "= ? AND tableowner <> ? ORDER BY tablename"),
-                                  {m_schema, role});
-        if (!handed)
-            return handed.error();
         QStringList statements{
             QStringLiteral("GRANT USAGE, CREATE ON SCHEMA %1 TO %2").arg(schema, role)};
-        for (const QVariantList &row : handed.value().rows()) {
-            const QString table = row.value(0).toString();
-            if (!keptTables().contains(table))
+        for (const ProgramTable &table : tables) {
+            if (table.owner != role && !keptTables().contains(table.name))
                 statements << QStringLiteral("ALTER TABLE %1.%2 OWNER TO %3")
-                                  .arg(schema, Sql::quotedIdentifier(table), role);
+                                  .arg(schema, Sql::quotedIdentifier(table.name), role);
         }
         statements << QStringLiteral(
                           "GRANT SELECT, INSERT, UPDATE, DELETE ON %1.tblSysOption TO %2")
@@ -342,13 +422,12 @@ QString serverRolesSetUpStatements(const QString &login)
 
 bool changeRoleHoldsTheTables(const QSqlDatabase &db)
 {
-    return Sql::selectValue(db,
-                            QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM pg_tables WHERE "
-                                           "schemaname = current_schema() AND tableowner <> ? "
-                                           "AND tablename <> ALL (string_to_array(?, ';')))"),
-                            {changeRole(), keptTables().join(QLatin1Char(';'))})
-        .valueOr(false)
-        .toBool();
+    const auto tables = programTables(db);
+    if (!tables)
+        return false;
+    return std::all_of(tables.value().cbegin(), tables.value().cend(), [](const ProgramTable &t) {
+        return t.owner == changeRole() || keptTables().contains(t.name);
+    });
 }
 
 Status prepareServerRoles(const DatabaseSettings &settings)

@@ -28,20 +28,24 @@ QString serverRolesSetUpStatements(const QString &login);
 // The set-up's part on the PostgreSQL database of the settings. Where its login may make roles
 // it makes both roles and lets the login take them; as a superuser it also takes set_config and
 // the functions above from PUBLIC (set_config, with which SQL could set the role back to the
-// login's, is given back to the login). Then, as the owner of the tables, it grants:
-// - kReportRole: SELECT on every table but tblUser, which it reads through its view (tables
-//   made later are granted as they are made);
-// - kChangeRole: ownership of every table but those the login keeps (tblUser, tblSysOption,
-//   tblAppliedChange, tblSchemaInfo), so that a row may change the schema; creating in the
-//   schema; reading and writing tblSysOption; nothing on the other three. Tables that later
-//   schema steps make are handed over by the next set-up.
+// login's, is given back to the login). Then, with the rights of the tables' owner, it grants on
+// the program's own tables (Schema::serverTables()) alone; a table of the office's, whoever made
+// it, keeps its owner and its grants:
+// - kReportRole: SELECT on every table of the program's but tblUser, which it reads through its
+//   view (tables that later schema steps make are granted by the set-up that runs them, those a
+//   change row makes as they are made);
+// - kChangeRole: ownership of every table of the program's but those the login keeps (tblUser,
+//   tblSysOption, tblAppliedChange, tblSchemaInfo), so that a row may change the schema; creating
+//   in the schema; reading and writing tblSysOption; nothing on the other three. Tables that
+//   later schema steps make are handed over by the next set-up.
 // Fails while a role is missing or the login may not take it, a role may still call set_config,
-// kChangeRole may call one of the functions above, or the login cannot hold a stored query's
-// temporary files to their bound, naming only the statements still missing (one a line, each
-// safe to run twice, in the server's own dialect of its version).
+// kChangeRole may call one of the functions above, the login cannot hold a stored query's
+// temporary files to their bound, or a table of the program's belongs to a role whose rights the
+// login lacks, naming only the statements still missing (one a line, each safe to run twice, in
+// the server's own dialect of its version). Any other failure says what it was doing.
 Status prepareServerRoles(const DatabaseSettings &settings);
 
-// Whether kChangeRole owns every table of the connection's schema but those the login keeps,
-// as set-up leaves it. Until set-up has run after the role was made, a change row fails (the
-// role may not change the login's tables). Any failure answers false.
+// Whether kChangeRole owns every table of the program's in the connection's schema but those the
+// login keeps, as set-up leaves it. Until set-up has run after the role was made, a change row
+// fails (the role may not change the login's tables). Any failure answers false.
 bool changeRoleHoldsTheTables(const QSqlDatabase &db);

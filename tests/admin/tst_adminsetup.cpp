@@ -64,6 +64,39 @@ protected:
         return database;
     }
 
+    // Runs the statements one after the other in one session of the tests' superuser in
+    // `database` (a login's own); the first that fails fails the test.
+    static void asSuperuserIn(const QString &database, const QStringList &statements)
+    {
+        DatabaseSettings admin = serverSettings();
+        admin.database = database;
+        const PrivateConnection connection(QStringLiteral("QPSQL"), QStringLiteral("serverAdmin"));
+        ASSERT_TRUE(Sql::openServer(connection.db(), admin).ok());
+        for (const QString &sql : statements) {
+            const auto r = Sql::execute(connection.db(), sql);
+            ASSERT_TRUE(r.ok()) << sql.toStdString() << ": " << r.error().description.toStdString();
+        }
+    }
+    // The rows `sql` reads there as the superuser, each row's values joined by "|".
+    static QStringList rowsIn(const QString &database, const QString &sql)
+    {
+        DatabaseSettings admin = serverSettings();
+        admin.database = database;
+        const PrivateConnection connection(QStringLiteral("QPSQL"), QStringLiteral("serverAdmin"));
+        EXPECT_TRUE(Sql::openServer(connection.db(), admin).ok());
+        return TestSql::rowTexts(connection.db(), sql);
+    }
+
+    // The administrator's part of the server set-up for `login`, as the README gives it, run in
+    // its database (the roles may have been made by an earlier test of this cluster).
+    static void administratorSetsUpTheRoles(const QString &database, const QString &login)
+    {
+        QStringList statements = serverRolesSetUpStatements(login).split(QLatin1Char('\n'));
+        statements.removeIf(
+            [](const QString &line) { return line.startsWith(QLatin1String("--")); });
+        asSuperuserIn(database, statements);
+    }
+
     // Back to the test's own database; the login and its database go.
     void dropOwnLogin(const QString &login)
     {
@@ -192,29 +225,7 @@ TEST_F(AdminSetupTest, OnAServerStoredQueriesAndChangeRowsRunAsTheRolesTheAdmini
         refused.contains(QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.query_to_xml(")))
         << refused.toStdString();
 
-    // The administrator's part, as the README gives it.
-    {
-        DatabaseSettings admin = serverSettings();
-        admin.database = database;
-        const PrivateConnection connection(QStringLiteral("QPSQL"), QStringLiteral("serverAdmin"));
-        ASSERT_TRUE(Sql::openServer(connection.db(), admin).ok());
-        const QSqlDatabase db = connection.db();
-        // The roles may have been made by an earlier test of this cluster: either way they exist.
-        (void)Sql::execute(db, QStringLiteral("CREATE ROLE harvenlode_report NOLOGIN"));
-        (void)Sql::execute(db, QStringLiteral("CREATE ROLE harvenlode_change NOLOGIN"));
-        for (const QString &sql :
-             {QStringLiteral("GRANT harvenlode_report TO %1").arg(login),
-              QStringLiteral("GRANT harvenlode_change TO %1").arg(login),
-              QStringLiteral("REVOKE EXECUTE ON FUNCTION pg_catalog.set_config(text, text, "
-                             "boolean) FROM PUBLIC"),
-              QStringLiteral(
-                  "GRANT EXECUTE ON FUNCTION pg_catalog.set_config(text, text, boolean) TO %1")
-                  .arg(login),
-              QStringLiteral("REVOKE EXECUTE ON FUNCTION %1 FROM PUBLIC")
-                  .arg(tableReadingFunctions().join(", ")),
-              QStringLiteral("GRANT SET ON PARAMETER temp_file_limit TO %1").arg(login)})
-            EXPECT_TRUE(Sql::execute(db, sql).ok()) << sql.toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(administratorSetsUpTheRoles(database, login));
     ASSERT_EQ(setUpInstallation(QLatin1String(kInstalledVersion)).toStdString(), "");
     reopenConnections();
     {
@@ -341,6 +352,109 @@ TEST_F(AdminSetupTest, AnUpgradedServerIsToldOnlyTheStatementsStillMissing)
     EXPECT_FALSE(UpdateDatabase(true));
     EXPECT_TRUE(Sql::selectValue(gcnMain.db(), "SELECT count(Spare) FROM tblEquipment").ok());
     dropOwnLogin(login);
+}
+
+// Set-up hands over and grants on the program's own tables alone. A table the office made as a
+// role of its own, keyed to the lines (administration.md, "Tables of the office's own under
+// another role"), and one the program's login made for the office keep their owners and grants
+// at every run of set-up, with that role granted to the login or not, and the office's role
+// reads and writes its table; the roles of stored queries and change rows get the program's
+// tables, and a table the login makes later none of their grants. Where a table of the
+// program's belongs to a role whose rights the login lacks, set-up says what went through and
+// the statement that lets it finish.
+TEST_F(AdminSetupTest, SetUpHandsOverAndGrantsOnlyTheProgramsOwnTables)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "PostgreSQL only: the server's owners and grants";
+    const QString login = QStringLiteral("hl_owners_%1").arg(QCoreApplication::applicationPid());
+    const QString office =
+        QStringLiteral("hl_officerole_%1").arg(QCoreApplication::applicationPid());
+    const QString database = useOwnLogin(login);
+    ASSERT_NO_FATAL_FAILURE(administratorSetsUpTheRoles(database, login));
+    ASSERT_EQ(setUpInstallation(QLatin1String(kInstalledVersion)).toStdString(), "");
+    ASSERT_NO_FATAL_FAILURE(
+        asSuperuserIn(database,
+                      {QStringLiteral("CREATE ROLE %1").arg(office),
+                       QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(office),
+                       QStringLiteral("GRANT REFERENCES ON tblWoServiceUsed TO %1").arg(office),
+                       QStringLiteral("SET ROLE %1").arg(office),
+                       QStringLiteral("CREATE TABLE tblOfficeLineNote (LineID bigint REFERENCES "
+                                      "tblWoServiceUsed (NServiceUsedID), Note text)"),
+                       QStringLiteral("INSERT INTO tblOfficeLineNote VALUES (NULL, 'kept')"),
+                       QStringLiteral("GRANT SELECT ON tblOfficeLineNote TO %1").arg(login),
+                       QStringLiteral("SET ROLE %1").arg(login),
+                       QStringLiteral("CREATE TABLE tblOfficeByLogin (Note text)"),
+                       QStringLiteral("GRANT SELECT, INSERT ON tblOfficeByLogin TO %1").arg(office),
+                       QStringLiteral("RESET ROLE")}));
+    const QString ownersAndGrants = QStringLiteral(
+        "SELECT relname, pg_get_userbyid(relowner), coalesce(relacl::text, '') FROM pg_class "
+        "WHERE relname IN ('tblofficelinenote', 'tblofficebylogin') ORDER BY 1");
+    const QStringList before = rowsIn(database, ownersAndGrants);
+    ASSERT_EQ(before.size(), 2);
+
+    for (const bool granted : {false, true}) {
+        SCOPED_TRACE(granted ? "the office's role granted to the login" : "not granted");
+        if (granted) {
+            ASSERT_NO_FATAL_FAILURE(
+                asSuperuserIn(database, {QStringLiteral("GRANT %1 TO %2").arg(office, login)}));
+        }
+        EXPECT_EQ(setUpInstallation(QLatin1String(kInstalledVersion)).toStdString(), "");
+        EXPECT_EQ(rowsIn(database, ownersAndGrants).join('\n').toStdString(),
+                  before.join('\n').toStdString());
+        EXPECT_NO_FATAL_FAILURE(
+            asSuperuserIn(database,
+                          {QStringLiteral("SET ROLE %1").arg(office),
+                           QStringLiteral("INSERT INTO tblOfficeLineNote VALUES (NULL, 'written')"),
+                           QStringLiteral("UPDATE tblOfficeLineNote SET Note = Note || '.'"),
+                           QStringLiteral("INSERT INTO tblOfficeByLogin VALUES ('written')"),
+                           QStringLiteral("RESET ROLE")}))
+            << "the office's role reads and writes its tables";
+    }
+    const auto may = [&](const QString &role, const QString &table, const char *right) {
+        return rowsIn(database,
+                      QStringLiteral("SELECT has_table_privilege('%1', '%2', '%3')")
+                          .arg(role, table, QLatin1String(right)))
+            .value(0)
+            .toStdString();
+    };
+    EXPECT_EQ(rowsIn(database,
+                     "SELECT pg_get_userbyid(relowner) FROM pg_class WHERE relkind = 'r' AND "
+                     "relname IN ('tblequipment', 'tbluser') ORDER BY relname")
+                  .join(' ')
+                  .toStdString(),
+              "harvenlode_change " + login.toStdString());
+    EXPECT_EQ(may("harvenlode_report", "tblequipment", "SELECT"), "true");
+    EXPECT_EQ(may("harvenlode_report", "tblofficebylogin", "SELECT"), "false");
+    ASSERT_NO_FATAL_FAILURE(
+        asSuperuserIn(database,
+                      {QStringLiteral("SET ROLE %1").arg(login),
+                       QStringLiteral("CREATE TABLE tblOfficeLater (Note text)"),
+                       QStringLiteral("RESET ROLE")}));
+    EXPECT_EQ(may("harvenlode_report", "tblofficelater", "SELECT"), "false")
+        << "a table the login makes later is granted nothing of the program's";
+
+    // A table of the program's that another role took, whose rights the login lacks.
+    ASSERT_NO_FATAL_FAILURE(
+        asSuperuserIn(database,
+                      {QStringLiteral("REVOKE %1 FROM %2").arg(office, login),
+                       QStringLiteral("ALTER TABLE tblPartCategory OWNER TO %1").arg(office)}));
+    const QStringList refused =
+        setUpInstallation(QLatin1String(kInstalledVersion)).split(QLatin1Char('\n'));
+    ASSERT_EQ(refused.size(), 3) << refused.join('\n').toStdString();
+    EXPECT_TRUE(refused.first().startsWith("Set-up brought the schema of the PostgreSQL database"))
+        << refused.first().toStdString();
+    EXPECT_TRUE(refused.first().contains("tblpartcategory belong to another role"))
+        << refused.first().toStdString();
+    EXPECT_EQ(refused[1].toStdString(),
+              QStringLiteral("ALTER TABLE \"public\".\"tblpartcategory\" OWNER TO \"%1\";")
+                  .arg(login)
+                  .toStdString());
+    ASSERT_NO_FATAL_FAILURE(asSuperuserIn(database, {refused[1].chopped(1)}));
+    EXPECT_EQ(setUpInstallation(QLatin1String(kInstalledVersion)).toStdString(), "");
+    EXPECT_EQ(rowsIn(database, ownersAndGrants).join('\n').toStdString(),
+              before.join('\n').toStdString());
+    dropOwnLogin(login);
+    asSuperuser(QStringLiteral("DROP ROLE %1").arg(office));
 }
 
 // The whole server set-up (the roles made where they are missing), run twice through psql in

@@ -504,18 +504,20 @@ TEST_F(MaintenanceScreenTest, LaunchItHandsTheFileToTheDesktop)
 }
 
 // A data root whose update cannot run: the previous release's schema, lines posted twice and a
-// table under the name of the index that the step moving them makes. Make a BackUp copies the
-// database as it is (no step runs again to reopen it, on the server none is needed to read it), and
-// restoring that backup puts it back, the office's table in the way included, and then runs the
-// update as a start does: it fails again as it did before, and says which database.
+// trigger of the office's that refuses the removal of the later copies from the history, which
+// the step moving them aside does. Make a BackUp copies the database as it is (no step runs again
+// to reopen it, on the server none is needed to read it), and restoring that backup puts it back,
+// the office's trigger included, and then runs the update as a start does: it fails again as it
+// did before, and says which database.
 TEST_F(MaintenanceScreenTest, ADatabaseWhoseUpdateCannotRunIsBackedUpAndRestored)
 {
     ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(13));
     ASSERT_NO_FATAL_FAILURE(TestSql::postLinesTwice());
-    ASSERT_TRUE(Sql::execute(gcnMain.db(),
-                             "CREATE TABLE idx_tblWOServiceUsedHistory_ServiceUsedID_WorkorderNo "
-                             "(Note TEXT)")
-                    .ok());
+    ASSERT_NO_FATAL_FAILURE(TestSql::refuse(gcnMain,
+                                            QStringLiteral("office_keeps_its_history"),
+                                            QStringLiteral("DELETE"),
+                                            QStringLiteral("tblWOServiceUsedHistory"),
+                                            QStringLiteral("the office keeps its history")));
     ASSERT_TRUE(UpdateDatabase(false)) << "the update fails";
 
     frmbackup backup;

@@ -380,6 +380,8 @@ enum class Owner {
     Login,             // the program's login, which may change the key
     AnotherRole,       // another role of the server, which granted the login SELECT on it
     AnotherRoleUnread, // another role, which granted the login nothing
+    AnotherRoleHidden, // another role, which granted SELECT but hides its rows by row security
+    LoginHidden,       // the login, whose table forces row security that hides its rows
 };
 
 struct KeyCase
@@ -495,7 +497,9 @@ class OfficeKeyTest : public ServerRestoreTest, public ::testing::WithParamInter
 // server) is done, every row of the office's is kept, and the key stands as declared. Where the
 // login may change the key the restore gives the lines as the backup holds them, and the office's
 // rows that name a line it lacks are told; where it may not, the lines those rows name stay, and
-// are told with the key, while the other lines are as the backup holds them.
+// are told with the key, while the other lines are as the backup holds them. Where it may not
+// read every row of the table (no SELECT, or row-level security that hides rows from it, its own
+// table's forced too) it cannot tell which lines are named: every line stays.
 TEST_P(OfficeKeyTest, AnOfficeKeyNeverBlocksARestoreAndIsNeverCascaded)
 {
     const KeyCase &c = GetParam();
@@ -506,9 +510,10 @@ TEST_P(OfficeKeyTest, AnOfficeKeyNeverBlocksARestoreAndIsNeverCascaded)
                             "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID) VALUES (11, 'P-1')"})
         exec(gcnMain.db(), QLatin1String(sql));
     const QString login = useOwnLogin();
-    const QString office = c.owner == Owner::Login ? login : newRole("office");
+    const bool byLogin = c.owner == Owner::Login || c.owner == Owner::LoginHidden;
+    const QString office = byLogin ? login : newRole("office");
     QStringList made;
-    if (c.owner != Owner::Login)
+    if (!byLogin)
         made << QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(office)
              << QStringLiteral("GRANT REFERENCES ON tblWoServiceUsed TO %1").arg(office);
     made << QStringLiteral("SET ROLE %1").arg(office)
@@ -516,8 +521,14 @@ TEST_P(OfficeKeyTest, AnOfficeKeyNeverBlocksARestoreAndIsNeverCascaded)
                            "REFERENCES tblWoServiceUsed (NServiceUsedID) %1, Note text)")
                 .arg(QLatin1String(c.onDelete))
          << QStringLiteral("INSERT INTO tblOfficeNote VALUES (1, 11, 'a'), (2, 12, 'b')");
-    if (c.owner == Owner::AnotherRole)
+    if (c.owner == Owner::AnotherRole || c.owner == Owner::AnotherRoleHidden)
         made << QStringLiteral("GRANT SELECT ON tblOfficeNote TO %1").arg(login);
+    if (c.owner == Owner::AnotherRoleHidden || c.owner == Owner::LoginHidden)
+        made << "ALTER TABLE tblOfficeNote ENABLE ROW LEVEL SECURITY"
+             << "ALTER TABLE tblOfficeNote FORCE ROW LEVEL SECURITY"
+             << QStringLiteral("CREATE POLICY not_the_login ON tblOfficeNote USING (current_user "
+                               "<> '%1')")
+                    .arg(login);
     ASSERT_NO_FATAL_FAILURE(asSuperuser(made));
     const std::string keyBefore =
         readAsSuperuser("SELECT pg_get_constraintdef(oid) FROM pg_constraint "
@@ -566,7 +577,7 @@ TEST_P(OfficeKeyTest, AnOfficeKeyNeverBlocksARestoreAndIsNeverCascaded)
     std::string workOrders = "1; 2";
     if (!changeable)
         lines += "; 14|Since";
-    if (c.owner == Owner::AnotherRoleUnread) {
+    if (c.owner != Owner::Login && c.owner != Owner::AnotherRole) {
         lines += "; 15|Unnamed";
         workOrders += "; 3";
     }
@@ -588,6 +599,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CascadeOfAnotherRole", "ON DELETE CASCADE", Owner::AnotherRole, false},
         KeyCase{"NoActionOfAnotherRole", "", Owner::AnotherRole, false},
         KeyCase{"CascadeOfAnotherRoleUnread", "ON DELETE CASCADE", Owner::AnotherRoleUnread, false},
+        KeyCase{"CascadeOfAnotherRoleHidden", "ON DELETE CASCADE", Owner::AnotherRoleHidden, false},
+        KeyCase{"NoActionOfAnotherRoleHidden", "", Owner::AnotherRoleHidden, false},
+        KeyCase{"CascadeOwnedByTheLoginHidden", "ON DELETE CASCADE", Owner::LoginHidden, false},
         KeyCase{"MoveCascadeOwnedByTheLogin", "ON DELETE CASCADE", Owner::Login, true},
         KeyCase{"MoveNoActionOfAnotherRole", "", Owner::AnotherRole, true}),
     keyCaseName);

@@ -1186,6 +1186,271 @@ TEST_F(SchemaUpdateTest, AnUpgradeKeysEachPartLineInItsOrderAndKeepsWhatTheOffic
               QStringList{"BELT"});
 }
 
+namespace {
+
+// Part lines 1 and 3 of one line (the second removed), and two posted part lines.
+void addPartLines()
+{
+    runOnMain("INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (5, 1)");
+    runOnMain("INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, Name) VALUES (50, 5, "
+              "'Oil')");
+    for (const char *part : {"FILTER", "BELT", "SEAL"})
+        runOnMain("INSERT INTO tblWoPartUsed (ServiceUsedID, PartID) VALUES (50, ?)",
+                  {QLatin1String(part)});
+    runOnMain("DELETE FROM tblWoPartUsed WHERE PartID = 'BELT'");
+    runOnMain("INSERT INTO tblWoPartHistory (ServiceusedID, PartID) VALUES (40, 'FILTER'), (40, "
+              "'SEAL')");
+}
+
+// Something of the office's under a name a step gives something of the program's, and what
+// must stand after the update.
+struct NameInTheWay
+{
+    const char *what;
+    int from;           // the schema the update starts from
+    QStringList office; // statements that make it, on the engine the tests run on
+    QList<std::pair<QString, QStringList>> reads; // rows after the update
+    QString told;                                 // said of it, once
+};
+
+QList<NameInTheWay> namesInTheWay()
+{
+    const QString partLines = QStringLiteral(
+        "SELECT WoPartUsedID, PartID, WoPartUsedID_Office FROM tblWoPartUsed ORDER BY 1");
+    const QString view = QStringLiteral(
+        "CREATE VIEW vwOfficeNumbers AS SELECT PartID, WoPartUsedID AS Number FROM tblWoPartUsed");
+    const QString viewRead =
+        QStringLiteral("SELECT PartID, Number FROM vwOfficeNumbers ORDER BY 1");
+    const QString partLinesTold =
+        QStringLiteral("WoPartUsedID of tblWoPartUsed, now WoPartUsedID_Office");
+    const NameInTheWay notices{
+        "a table of the office's under the name of the update's own notices",
+        16,
+        {"CREATE TABLE tblSchemaNotice (Note TEXT, Amount INTEGER)",
+         "INSERT INTO tblSchemaNotice VALUES ('mine', 3)",
+         // which the update has to tell of
+         QStringLiteral("ALTER TABLE tblWoPartUsed ADD COLUMN WoPartUsedID %1")
+             .arg(testsOnServer() ? "bigint" : "INTEGER")},
+        {{"SELECT Note || Amount FROM tblSchemaNotice_SetAside", {"mine3"}}},
+        "tblSchemaNotice, kept as tblSchemaNotice_SetAside"};
+    const QString lines = QStringLiteral("idx_tblWOServiceUsedHistory_ServiceUsedID_Lines");
+    const QString linesTold =
+        QStringLiteral("%1, now %1_Office (Harvenlode's new index takes the name)").arg(lines);
+    if (testsOnServer())
+        return {
+            {"the office's numbers of the part lines, some alike, and text in the posted ones'",
+             19,
+             {"ALTER TABLE tblWoPartUsed ADD COLUMN wopartusedid bigint",
+              "UPDATE tblWoPartUsed SET wopartusedid = 7",
+              view,
+              "ALTER TABLE tblWoPartHistory ADD COLUMN woparthistoryid text",
+              "UPDATE tblWoPartHistory SET woparthistoryid = 'H-' || PartID"},
+             {{partLines, {"1|FILTER|7", "2|SEAL|7"}},
+              {viewRead, {"FILTER|7", "SEAL|7"}},
+              {"SELECT WoPartHistoryID, WoPartHistoryID_Office FROM tblWoPartHistory ORDER BY 1",
+               {"1|H-FILTER", "2|H-SEAL"}}},
+             partLinesTold},
+            {"an index of the office's under the name of one a step makes",
+             12,
+             {"CREATE INDEX " + lines + " ON tblEquipment (UnitNo)"},
+             {{"SELECT indexname, tablename FROM pg_indexes WHERE indexname LIKE "
+               "'idx_tblwoserviceusedhistory_serviceusedid_lines%' ORDER BY 1",
+               {"idx_tblwoserviceusedhistory_serviceusedid_lines|tblwoserviceusedhistory",
+                "idx_tblwoserviceusedhistory_serviceusedid_lines_office|tblequipment"}}},
+             linesTold},
+            notices,
+        };
+    const QString number = QStringLiteral("ALTER TABLE tblWoPartUsed ADD COLUMN WoPartUsedID "
+                                          "INTEGER");
+    const QString index =
+        QStringLiteral("CREATE INDEX idx_office_number ON tblWoPartUsed (WoPartUsedID)");
+    const std::pair<QString, QStringList> indexFollows{
+        "SELECT sql LIKE '%(\"WoPartUsedID_Office\")' FROM sqlite_master WHERE name = "
+        "'idx_office_number'",
+        {"1"}};
+    return {
+        {"the office's numbers of the part lines, some alike",
+         18,
+         {number, "UPDATE tblWoPartUsed SET WoPartUsedID = 7", index, view},
+         {{partLines, {"1|FILTER|7", "3|SEAL|7"}},
+          {viewRead, {"FILTER|7", "SEAL|7"}},
+          indexFollows},
+         partLinesTold},
+        {"the office's own numbering of the part lines, one a line",
+         18,
+         {number,
+          "UPDATE tblWoPartUsed SET WoPartUsedID = 1000000 - rowid",
+          "CREATE UNIQUE INDEX idx_office_number ON tblWoPartUsed (WoPartUsedID)"},
+         {{partLines, {"1|FILTER|999999", "3|SEAL|999997"}}, indexFollows},
+         partLinesTold},
+        {"the office's numbers of the part lines, some NULL",
+         18,
+         {number, "UPDATE tblWoPartUsed SET WoPartUsedID = 12 WHERE PartID = 'SEAL'"},
+         {{partLines, {"1|FILTER|", "3|SEAL|12"}}},
+         partLinesTold},
+        {"text in a column of the posted part lines under the name of their key",
+         18,
+         {"ALTER TABLE tblWoPartHistory ADD COLUMN WoPartHistoryID TEXT",
+          "UPDATE tblWoPartHistory SET WoPartHistoryID = 'H-' || PartID"},
+         {{"SELECT WoPartHistoryID, PartID, WoPartHistoryID_Office FROM tblWoPartHistory ORDER "
+           "BY 1",
+           {"1|FILTER|H-FILTER", "2|SEAL|H-SEAL"}}},
+         "WoPartHistoryID of tblWoPartHistory, now WoPartHistoryID_Office"},
+        {"an index of the office's under the name of one a step makes",
+         12,
+         {"CREATE INDEX " + lines + " ON tblEquipment (UnitNo)"},
+         {{"SELECT name, tbl_name FROM sqlite_master WHERE name LIKE '" + lines + "%' ORDER BY 1",
+           {lines + "|tblWOServiceUsedHistory", lines + "_Office|tblEquipment"}}},
+         linesTold},
+        notices,
+    };
+}
+
+} // namespace
+
+// What the office made under a name that a step gives something of the program's (a column of
+// the office's on the part lines named like their keys, numbering them its own way or holding
+// text; an index named like one of the program's; a table named like the update's own notices)
+// never stops the update nor becomes the program's: it is kept, with every value, under another
+// name, which the views and indexes of the office's that name it follow, and told once; the
+// program's keys number the part lines as the program numbers them.
+TEST_F(SchemaUpdateTest, WhatTheOfficeMadeUnderAProgramsNameIsKeptUnderAnother)
+{
+    for (const NameInTheWay &name : namesInTheWay()) {
+        SCOPED_TRACE(name.what);
+        ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(name.from));
+        if (name.from >= 18) {
+            ASSERT_NO_FATAL_FAILURE(addPartLines());
+        }
+        for (const QString &statement : name.office)
+            ASSERT_NO_FATAL_FAILURE(runOnMain(statement));
+        prompts().clear();
+
+        EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
+        EXPECT_EQ(schemaVersion(),
+                  testsOnServer() ? Schema::latestServerVersion()
+                                  : Schema::latestVersion(DbFile::Main));
+        for (const auto &[read, rows] : name.reads)
+            EXPECT_EQ(texts(read).join('\n').toStdString(), rows.join('\n').toStdString())
+                << read.toStdString();
+        const QString told = prompts().texts().join('\n');
+        EXPECT_EQ(told.count(name.told, Qt::CaseInsensitive), 1)
+            << name.told.toStdString() << " in " << told.toStdString();
+        prompts().clear();
+        EXPECT_FALSE(UpdateDatabase(true));
+        EXPECT_TRUE(prompts().texts().isEmpty())
+            << "told once: " << prompts().texts().join("|").toStdString();
+    }
+}
+
+namespace {
+
+// Stops the update at the k-th thing it asks of the database, as a program killed there would
+// leave it (its transaction undone, nothing after it done): on SQLite an authorizer refuses every
+// statement from the k-th part of one compiled on (but the ends of transactions), on the server an
+// event trigger of the test's every schema change from the k-th on.
+class StopInTheMiddle
+{
+public:
+    StopInTheMiddle()
+    {
+        if (testsOnServer())
+            for (const char *sql :
+                 {"CREATE SEQUENCE hl_changes_seen",
+                  "CREATE TABLE hl_stop (At bigint)",
+                  "INSERT INTO hl_stop VALUES (0)",
+                  "CREATE FUNCTION hl_stop_here() RETURNS event_trigger LANGUAGE plpgsql AS $$ "
+                  "BEGIN IF nextval('hl_changes_seen') >= (SELECT At FROM hl_stop WHERE At > "
+                  "0) THEN RAISE EXCEPTION 'stopped here'; END IF; END $$",
+                  "CREATE EVENT TRIGGER hl_stop_here ON ddl_command_end EXECUTE FUNCTION "
+                  "hl_stop_here()"})
+                runOnMain(QLatin1String(sql));
+    }
+    ~StopInTheMiddle()
+    {
+        if (testsOnServer())
+            runOnMain("DROP EVENT TRIGGER hl_stop_here");
+        else
+            sqlite3_set_authorizer(Sql::nativeHandle(gcnMain.db()), nullptr, nullptr);
+    }
+    StopInTheMiddle(const StopInTheMiddle &) = delete;
+    StopInTheMiddle &operator=(const StopInTheMiddle &) = delete;
+
+    // From now on the `at`-th is stopped (0: none).
+    void at(qint64 at)
+    {
+        m_at = at;
+        m_seen = 0;
+        if (testsOnServer()) {
+            runOnMain("UPDATE hl_stop SET At = 0");
+            runOnMain("SELECT setval('hl_changes_seen', 1, false)");
+            runOnMain("UPDATE hl_stop SET At = ?", {at});
+            return;
+        }
+        sqlite3_set_authorizer(
+            Sql::nativeHandle(gcnMain.db()),
+            at == 0 ? nullptr
+                    : +[](void *self,
+                          int action,
+                          const char *,
+                          const char *,
+                          const char *,
+                          const char *) {
+                          auto *stop = static_cast<StopInTheMiddle *>(self);
+                          const bool ends = action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT;
+                          return ++stop->m_seen >= stop->m_at && !ends ? SQLITE_DENY : SQLITE_OK;
+                      },
+            this);
+    }
+
+private:
+    qint64 m_at = 0;
+    qint64 m_seen = 0;
+};
+
+} // namespace
+
+// A step stopped anywhere (a program killed in the middle of the update) leaves the database as it
+// was before it, and the next start runs it again to the same end: the office's column kept under
+// another name with every value, told once, the program's keys numbered by the program.
+TEST_F(SchemaUpdateTest, AStepStoppedAnywhereRunsAgainToTheSameEnd)
+{
+    const int from = testsOnServer() ? 19 : 18;
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(from));
+    ASSERT_NO_FATAL_FAILURE(addPartLines());
+    ASSERT_NO_FATAL_FAILURE(runOnMain("ALTER TABLE tblWoPartUsed ADD COLUMN WoPartUsedID " +
+                                      QLatin1String(testsOnServer() ? "bigint" : "INTEGER")));
+    ASSERT_NO_FATAL_FAILURE(runOnMain("UPDATE tblWoPartUsed SET WoPartUsedID = 7"));
+    StopInTheMiddle stop;
+    int stopped = 0;
+    // The server's step makes a few schema changes; SQLite's compiles thousands of parts.
+    for (qint64 at = 1;; at = testsOnServer() ? at + 1 : at * 3 / 2 + 1) {
+        ASSERT_LT(at, 1000000) << "the update never ends: "
+                               << prompts().texts().join("|").toStdString();
+        ASSERT_NO_FATAL_FAILURE(stop.at(at));
+        const bool failed = UpdateDatabase(true);
+        ASSERT_NO_FATAL_FAILURE(stop.at(0));
+        if (!failed)
+            break;
+        ++stopped;
+        EXPECT_EQ(schemaVersion(), from) << "stopped at " << at;
+        EXPECT_EQ(texts("SELECT WoPartUsedID FROM tblWoPartUsed"), QStringList({"7", "7"}))
+            << "stopped at " << at;
+        prompts().clear();
+    }
+    EXPECT_GT(stopped, 3);
+    EXPECT_EQ(schemaVersion(),
+              testsOnServer() ? Schema::latestServerVersion()
+                              : Schema::latestVersion(DbFile::Main));
+    EXPECT_EQ(texts("SELECT WoPartUsedID, WoPartUsedID_Office FROM tblWoPartUsed ORDER BY 1"),
+              testsOnServer() ? QStringList({"1|7", "2|7"}) : QStringList({"1|7", "3|7"}));
+    const QString told = prompts().texts().join('\n');
+    EXPECT_EQ(
+        told.count("WoPartUsedID of tblWoPartUsed, now WoPartUsedID_Office", Qt::CaseInsensitive),
+        1)
+        << told.toStdString();
+}
+
 // What an office may have added to the open work's tables by hand or with a tool of its own, and
 // what of it must stand after the update that brings the keys.
 struct OfficeAddition
@@ -1932,16 +2197,7 @@ public:
         there.database = m_database;
         const PrivateConnection c(QStringLiteral("QPSQL"), QStringLiteral("officeRoleAdmin"));
         EXPECT_TRUE(Sql::openServer(c.db(), there).ok());
-        const auto rows = Sql::select(c.db(), sql);
-        EXPECT_TRUE(rows.ok()) << sql.toStdString();
-        QStringList joined;
-        for (const QVariantList &row : rows.valueOr({}).rows()) {
-            QStringList values;
-            for (const QVariant &value : row)
-                values << value.toString();
-            joined << values.join(QLatin1Char('|'));
-        }
-        return joined;
+        return TestSql::rowTexts(c.db(), sql);
     }
 
     QString login;
@@ -1970,6 +2226,9 @@ struct OfficeRoleTable
     QStringList lines;      // the open work's lines after the update
     QStringList linesAside; // the lines set aside
     QStringList told;       // said of it, once
+    QString onDelete = QStringLiteral("ON DELETE CASCADE"); // as its key declares it
+    QString rowSecurity = {}; // statements that hide its rows (%1: the office's role)
+    bool granted = false;     // the office's role is granted to the program's login
 };
 
 } // namespace
@@ -1979,8 +2238,10 @@ struct OfficeRoleTable
 // steps set aside, its key and rows are not touched; where one does, the program may not change
 // the office's table, so that line stays where it is and the rows, the key and what the
 // administrator may do are told, the program's own key holding for every row written from then
-// on; where the program may not read the office's table it cannot tell which lines are named, and
-// every line the steps would set aside stays. Every note and the key stay as they were.
+// on; where the program may not read every row of the office's table (no SELECT, or row-level
+// security that hides rows from it, its role granted to the login or not) it cannot tell which
+// lines are named, and every line the steps would set aside stays, whatever the key does to the
+// notes of a line removed. Every note and the key stay as they were.
 TEST_F(SchemaUpdateTest, AnOfficeTableOfAnotherRoleNeverStopsTheServersUpdate)
 {
     if (!testsOnServer())
@@ -1989,7 +2250,7 @@ TEST_F(SchemaUpdateTest, AnOfficeTableOfAnotherRoleNeverStopsTheServersUpdate)
         QStringLiteral("tblWoServiceUsed (WorkOrderNo) names tblWorkorder (WorkOrderNo): ALTER "
                        "TABLE tblwoserviceused VALIDATE CONSTRAINT "
                        "tblwoserviceused_workorderno_fkey");
-    const QList<OfficeRoleTable> tables = {
+    QList<OfficeRoleTable> tables = {
         {"notes of lines that stay",
          {17},
          true,
@@ -2013,21 +2274,50 @@ TEST_F(SchemaUpdateTest, AnOfficeTableOfAnotherRoleNeverStopsTheServersUpdate)
          {"1|50|oil checked"},
          {"50", "51", "70"},
          {},
-         {"Harvenlode may not read it either",
+         {"Harvenlode may not read every row of it",
           "1 row of tblWoServiceUsed stays (NServiceUsedID 70)",
           notValid}},
     };
+    const QString hidden = QStringLiteral(
+        "ALTER TABLE tblOfficeNote ENABLE ROW LEVEL SECURITY; CREATE POLICY office_only ON "
+        "tblOfficeNote USING (current_user = '%1');");
+    const QStringList hiddenTold{"Harvenlode may not read every row of it",
+                                 "1 row of tblWoServiceUsed stays (NServiceUsedID 70)",
+                                 notValid};
+    const QStringList hiddenNotes{"1|50|oil checked", "3|70|deleted meanwhile?"};
+    for (const char *onDelete : {"ON DELETE CASCADE", "", "ON DELETE SET NULL"})
+        tables.append({"a note of a line set aside that row-level security hides from the login",
+                       {17},
+                       true,
+                       hiddenNotes,
+                       {"50", "51", "70"},
+                       {},
+                       hiddenTold,
+                       QLatin1String(onDelete),
+                       hidden});
+    tables.append({"the office's role granted to the login, its table forcing row-level security",
+                   {17},
+                   true,
+                   hiddenNotes,
+                   {"50", "51", "70"},
+                   {},
+                   hiddenTold,
+                   QStringLiteral("ON DELETE CASCADE"),
+                   hidden + QStringLiteral("ALTER TABLE tblOfficeNote FORCE ROW LEVEL SECURITY;"),
+                   true});
     for (const OfficeRoleTable &table : tables) {
         for (const int from : table.from) {
             SCOPED_TRACE(QStringLiteral("from %1: %2").arg(from).arg(table.what).toStdString());
             OfficeRoleDatabase database(serverSettings());
             ASSERT_NO_FATAL_FAILURE(database.make(from));
             ASSERT_NO_FATAL_FAILURE(addOpenWorkWithRowsToSetAside());
-            QString office = QStringLiteral(
-                "GRANT CREATE ON SCHEMA public TO %1; GRANT REFERENCES ON tblWoServiceUsed TO %1; "
-                "SET ROLE %1; CREATE TABLE tblOfficeNote (NoteID bigint PRIMARY KEY, LineID "
-                "bigint REFERENCES tblWoServiceUsed (NServiceUsedID) ON DELETE CASCADE, Said "
-                "text);");
+            QString office =
+                QStringLiteral(
+                    "GRANT CREATE ON SCHEMA public TO %1; GRANT REFERENCES ON tblWoServiceUsed TO "
+                    "%1; "
+                    "SET ROLE %1; CREATE TABLE tblOfficeNote (NoteID bigint PRIMARY KEY, LineID "
+                    "bigint REFERENCES tblWoServiceUsed (NServiceUsedID) %2, Said text);")
+                    .arg(QStringLiteral("%1"), table.onDelete);
             for (const QString &note : table.notes) {
                 const QStringList v = note.split('|');
                 office += QStringLiteral("INSERT INTO tblOfficeNote VALUES (") + v[0] +
@@ -2035,9 +2325,13 @@ TEST_F(SchemaUpdateTest, AnOfficeTableOfAnotherRoleNeverStopsTheServersUpdate)
                           QStringLiteral("');");
             }
             office = office.arg(database.office) + QStringLiteral("RESET ROLE;");
+            if (!table.rowSecurity.isEmpty())
+                office += table.rowSecurity.arg(database.office);
             if (table.readable)
                 office +=
                     QStringLiteral("GRANT SELECT ON tblOfficeNote TO %1;").arg(database.login);
+            if (table.granted)
+                office += QStringLiteral("GRANT %1 TO %2;").arg(database.office, database.login);
             ASSERT_NO_FATAL_FAILURE(database.asSuperuser(office));
             const QString key = QStringLiteral(
                 "SELECT conname, convalidated, pg_get_constraintdef(oid) FROM pg_constraint WHERE "

@@ -483,9 +483,15 @@ void run(const Connection &c, const QString &sql, const QVariantList &binds = {}
 
 QStringList rowTexts(const Connection &c, const QString &sql)
 {
+    return rowTexts(c.db(), sql);
+}
+
+QStringList rowTexts(const QSqlDatabase &db, const QString &sql)
+{
     QStringList out;
-    const auto rows = Sql::select(c.db(), sql);
-    EXPECT_TRUE(rows.ok()) << (rows.ok() ? "" : rows.error().description.toStdString());
+    const auto rows = Sql::select(db, sql);
+    EXPECT_TRUE(rows.ok()) << sql.toStdString() << ": "
+                           << (rows.ok() ? "" : rows.error().description.toStdString());
     for (const QVariantList &row : rows.valueOr({}).rows()) {
         QStringList values;
         for (const QVariant &v : row)

@@ -101,8 +101,10 @@ void damageDatabaseFile(const QString &path);
 
 // Fixture statements whose spelling differs between the engines.
 namespace TestSql {
-// The rows `sql` reads on `c`, each row's values joined by "|"; a failed read fails the test.
+// The rows `sql` reads on `c` (or `db`), each row's values joined by "|"; a failed read fails the
+// test.
 QStringList rowTexts(const Connection &c, const QString &sql);
+QStringList rowTexts(const QSqlDatabase &db, const QString &sql);
 // The kind of a stored value as SQLite's typeof() names it: integer, real, text or null.
 QString typeOf(const QString &column);
 // Makes every `event` (INSERT, UPDATE or DELETE) on `table` fail with `message` until

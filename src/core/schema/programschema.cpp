@@ -47,34 +47,46 @@ QString constraintWords(const QString &constraint)
 const ProgramSchema &ProgramSchema::of(DbFile file, int version)
 {
     static QMutex guard;
-    // A map keeps each schema where it is as others are added: callers hold them by reference.
-    static std::map<std::pair<int, int>, ProgramSchema> made;
+    // The schemas of each file by the step that made them (0: none yet). A map keeps each schema
+    // where it is as others are added: callers hold them by reference.
+    static std::map<int, std::map<int, ProgramSchema>> made;
     const QMutexLocker locked(&guard);
-    const auto key = std::pair(static_cast<int>(file), version);
-    if (const auto found = made.find(key); found != made.end())
-        return found->second;
-    ProgramSchema schema;
-    Sql::File memory;
-    Status s = memory.open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    for (const Step &step : steps(file)) {
-        if (s && step.version <= version)
-            s = Sql::runScript(memory.handle(), step.sql);
+    std::map<int, ProgramSchema> &versions = made[static_cast<int>(file)];
+    if (versions.empty()) {
+        // Every version in one pass, each step run once: the update asks for the schema before
+        // and after each step it runs.
+        versions.emplace(0, ProgramSchema());
+        Sql::File memory;
+        Status s =
+            memory.open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        for (const Step &step : steps(file)) {
+            if (s)
+                s = Sql::runScript(memory.handle(), step.sql);
+            versions.emplace(step.version, readFrom(memory.handle()));
+        }
     }
+    // A version between two steps' numbers is the earlier step's.
+    return std::prev(versions.upper_bound(std::max(version, 0)))->second;
+}
+
+ProgramSchema ProgramSchema::readFrom(sqlite3 *handle)
+{
+    ProgramSchema schema;
     const auto tables = Sql::textRows(
-        memory.handle(),
+        handle,
         QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND sql IS NOT "
                        "NULL AND name NOT LIKE 'sqlite%'"));
     for (const QStringList &table : tables.valueOr({})) {
         const QString name = table[0].toLower();
         schema.m_columns.insert(
             name,
-            lowered(Sql::firstColumn(memory.handle(),
+            lowered(Sql::firstColumn(handle,
                                      QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"),
                                      {table[0]})
                         .valueOr({})));
         schema.m_constraints.insert(name, tableConstraints(table[1]));
         const auto keys = Sql::textRows(
-            memory.handle(),
+            handle,
             QStringLiteral("SELECT id, \"table\", \"from\", coalesce(\"to\", '') FROM "
                            "pragma_foreign_key_list(?) ORDER BY id, seq"),
             {table[0]});
@@ -87,7 +99,7 @@ const ProgramSchema &ProgramSchema::of(DbFile file, int version)
                 schema.m_keys.last().to << column[3].toLower();
         }
     }
-    return made.emplace(key, std::move(schema)).first->second;
+    return schema;
 }
 
 bool ProgramSchema::hasTable(const QString &table) const
@@ -98,6 +110,21 @@ bool ProgramSchema::hasTable(const QString &table) const
 bool ProgramSchema::hasColumn(const QString &table, const QString &column) const
 {
     return m_columns.value(table.toLower()).contains(column.toLower());
+}
+
+QList<std::pair<QString, QString>>
+ProgramSchema::columnsAddedSince(const ProgramSchema &earlier) const
+{
+    QList<std::pair<QString, QString>> added;
+    for (auto it = m_columns.cbegin(); it != m_columns.cend(); ++it) {
+        if (!earlier.m_columns.contains(it.key()))
+            continue;
+        for (const QString &column : it.value()) {
+            if (!earlier.hasColumn(it.key(), column))
+                added.append({it.key(), column});
+        }
+    }
+    return added;
 }
 
 bool ProgramSchema::hasKey(const QString &table,

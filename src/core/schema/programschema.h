@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 // What the program's own schema steps make of a SQLite file up to a version, and nothing else:
 // each table with its columns, keys and table constraints, as a file made by those steps alone
@@ -31,6 +32,9 @@ public:
 
     bool hasTable(const QString &table) const;
     bool hasColumn(const QString &table, const QString &column) const;
+    // The columns this schema gives the tables `earlier` has that `earlier` does not give them, as
+    // (table, column), in lower case: those a step adds to tables that stand.
+    QList<std::pair<QString, QString>> columnsAddedSince(const ProgramSchema &earlier) const;
     // Whether the program declares the key, `table`'s `from` columns naming `parent`.
     bool hasKey(const QString &table, const QStringList &from, const QString &parent) const;
     bool hasKeys() const { return !m_keys.isEmpty(); }
@@ -43,6 +47,9 @@ public:
     hasOfficePart(const QString &table, const QString &create, const QStringList &columns) const;
 
 private:
+    // The schema the file of `handle` holds.
+    static ProgramSchema readFrom(sqlite3 *handle);
+
     QHash<QString, QStringList> m_columns;     // by table, in lower case
     QHash<QString, QStringList> m_constraints; // by table, each as constraintWords() gives it
     QList<Key> m_keys;

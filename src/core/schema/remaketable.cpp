@@ -1059,6 +1059,26 @@ Status renameTable(sqlite3 *handle, const QString &from, const QString &to, QLis
     return legacy.rename(from, to);
 }
 
+Status renameColumn(sqlite3 *handle, const QString &table, const QString &from, const QString &to)
+{
+    const QString rename = QStringLiteral("ALTER TABLE main.%1 RENAME COLUMN %2 TO %3")
+                               .arg(quoted(table), quoted(from), quoted(to));
+    const auto refused = runOrRefused(handle, rename);
+    if (!refused)
+        return refused.error();
+    if (!refused.value())
+        return success();
+    const auto on = Sql::firstValue(handle, QStringLiteral("PRAGMA writable_schema"));
+    if (!on)
+        return on.error();
+    if (on.value().toInt() != 0)
+        return *refused.value();
+    const Status renamed =
+        Sql::runScript(handle, QStringLiteral("PRAGMA writable_schema = ON;\n%1;").arg(rename));
+    const Status back = Sql::runScript(handle, QStringLiteral("PRAGMA writable_schema = OFF"));
+    return renamed ? back : renamed;
+}
+
 Status remakeTable(sqlite3 *handle,
                    const Remake &remake,
                    const ProgramSchema &program,

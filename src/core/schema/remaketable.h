@@ -93,4 +93,10 @@ std::optional<Remake> remakeAs(const QString &table, const QString &create, cons
 Status
 renameTable(sqlite3 *handle, const QString &from, const QString &to, QList<ObjectKept> &kept);
 
+// Gives a column of a table of the SQLite file of `handle` another name as SQLite does, the
+// indexes, triggers and views that name it following it; where SQLite refuses because a view or
+// trigger elsewhere in the file was already broken, with the file's schema writable for the
+// statement, under which SQLite leaves such a broken one as it stands.
+Status renameColumn(sqlite3 *handle, const QString &table, const QString &from, const QString &to);
+
 } // namespace Schema

@@ -55,10 +55,8 @@ Result<Aside> asideOf(const QString &stepSql,
 
 // The name the office's `column` of `source` goes by in the table aside: its own, unless the
 // program's table aside uses that name for a column of its own that is not the same column of the
-// program's; then the first of "<column>_Office", "<column>_Office2", ... that neither the
-// program's table aside nor `source` uses (the same at every step, so that a later step carries
-// the column into the column an earlier one added), in lower case on the server, as it names the
-// office's columns.
+// program's; then officeColumnName's, one that neither the program's table aside nor `source`
+// uses (so that a later step carries the column into the column an earlier one added).
 QString nameAside(const QString &column,
                   const QString &source,
                   const QStringList &sourceColumns,
@@ -68,17 +66,26 @@ QString nameAside(const QString &column,
 {
     if (!aside.programs(column) || program.hasColumn(source, column))
         return column;
+    return officeColumnName(column, dialect, [&](const QString &name) {
+        return aside.programs(name) || named(sourceColumns, name);
+    });
+}
+
+} // namespace
+
+QString officeColumnName(const QString &column,
+                         SqlTokens::Dialect dialect,
+                         const std::function<bool(const QString &name)> &taken)
+{
     for (int n = 1;; ++n) {
         QString name =
             column + QStringLiteral("_Office") + (n == 1 ? QString() : QString::number(n));
         if (dialect == SqlTokens::Dialect::Server)
             name = name.toLower();
-        if (!aside.programs(name) && !named(sourceColumns, name))
+        if (!taken(name))
             return name;
     }
 }
-
-} // namespace
 
 Result<RowsSetAside> withRowsSetAsideWhole(const QString &stepSql,
                                            SqlTokens::Dialect dialect,

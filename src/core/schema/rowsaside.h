@@ -39,6 +39,14 @@ struct ColumnCarried
     QString as;     // its name there
 };
 
+// The name a column of the office's goes by where a column of the program's takes its own: the
+// first of "<column>_Office", "<column>_Office2", ... that `taken` does not find taken, in lower
+// case on the server, as it names the office's columns. The same at every step, so that a later
+// step meets the name an earlier one gave.
+QString officeColumnName(const QString &column,
+                         SqlTokens::Dialect dialect,
+                         const std::function<bool(const QString &name)> &taken);
+
 // The step's text with every INSERT that sets rows aside writing every column of its rows, and
 // the columns of the office's it carries under another name (those it adds to a table aside now:
 // one that stands there from an earlier step is not told again). `program` is the program's

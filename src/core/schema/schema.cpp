@@ -23,11 +23,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <sqlite3.h>
 
 namespace Schema {
 namespace {
+
+const std::array<DbFile, 2> kFiles{DbFile::Main, DbFile::Indicator};
 
 QString readResource(const QString &path)
 {
@@ -147,13 +150,15 @@ bool otherShape(const QStringList &found, const QStringList &declared)
 }
 
 // How a database answers what setting aside asks: the columns of a table (none when it is
-// missing), whether a name is taken, and the columns of a table with their types (those that
-// hold values: a column the table computes from the others is left to them).
+// missing; those it computes too), whether a name is taken, and the columns of a table with
+// their types (those that hold values: a column the table computes from the others is left to
+// them). Its names compare as its engine compares them (`dialect`).
 struct Catalogue
 {
     std::function<Result<QStringList>(const QString &table)> columns;
     std::function<Result<bool>(const QString &name)> taken;
     ColumnsOf typed;
+    SqlTokens::Dialect dialect;
 };
 
 Result<std::optional<QList<TableColumn>>>
@@ -189,7 +194,7 @@ Catalogue fileCatalogue(sqlite3 *handle, const QString &schema = QStringLiteral(
     return {[handle, schema](const QString &table) {
                 return Sql::firstColumn(
                     handle,
-                    QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden = 0"),
+                    QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden <> 1"),
                     {table, schema});
             },
             [handle, schema](const QString &name) -> Result<bool> {
@@ -203,9 +208,8 @@ Catalogue fileCatalogue(sqlite3 *handle, const QString &schema = QStringLiteral(
                     return found.error();
                 return !found.value().isEmpty();
             },
-            [handle, schema](const QString &table) {
-                return fileColumns(handle, schema, table);
-            }};
+            [handle, schema](const QString &table) { return fileColumns(handle, schema, table); },
+            SqlTokens::Dialect::SQLite};
 }
 
 Catalogue serverCatalogue(const QSqlDatabase &db)
@@ -241,7 +245,18 @@ Catalogue serverCatalogue(const QSqlDatabase &db)
             for (const QVariantList &row : rows.value().rows())
                 columns << TableColumn{row[0].toString(), row[1].toString()};
             return std::optional(columns);
-        }};
+        },
+        SqlTokens::Dialect::Server};
+}
+
+// The tables the step runner makes where they are missing when a step first writes to one (what
+// the office is told, what of the office's SQLite refused), as their shipped texts make them.
+QString runnersTables(const Catalogue &catalogue)
+{
+    if (catalogue.dialect == SqlTokens::Dialect::Server)
+        return QLatin1Char('\n') + shippedSql(QStringLiteral("postgresql/tblschemanotice.sql"));
+    return QLatin1Char('\n') + shippedSql(QStringLiteral("tblschemanotice.sql")) +
+           QLatin1Char('\n') + shippedSql(QStringLiteral("tblschemaobjectkept.sql"));
 }
 
 // The first free name of "<table>_<suffix>", "<table>_<suffix>2", ...
@@ -258,32 +273,114 @@ Result<QString> freeName(const Catalogue &catalogue, const QString &table, const
     }
 }
 
-// What runs around a step in its transaction: before it, the tables in its way renamed (each
-// from its name to the other); after it, the rows of those kept moved into the tables it made.
+// What runs around a step in its transaction: before it, the tables and objects in its way
+// renamed (each from its name to the other) and the office's columns under the names of columns
+// it adds; after it, the rows of the tables kept moved into the tables it made.
 struct AroundStep
 {
     QList<std::pair<QString, QString>> renamed;
+    QList<NameTaken> columns;
     QString after;
 
     // The renames as statements, as the server runs them (its views and triggers follow a renamed
-    // table by themselves; a SQLite file's go through Schema::renameTable).
+    // table or column by themselves; a SQLite file's go through Schema::renameTable and
+    // Schema::renameColumn).
     QString renames() const
     {
         QString sql;
         for (const auto &[from, to] : renamed)
             sql += QStringLiteral("ALTER TABLE %1 RENAME TO %2;\n").arg(from, to);
+        for (const NameTaken &column : columns)
+            sql += QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %3;\n")
+                       .arg(column.table.toLower(),
+                            Sql::quotedIdentifier(column.name),
+                            Sql::quotedIdentifier(column.keptAs));
         return sql;
     }
 };
 
+// The columns a step gives tables of the program's that stand before it, as (table, column) in
+// lower case, and whether a name is a column of the program's on a table (where an office's
+// column kept under another name may not go).
+struct ColumnsAdded
+{
+    QList<std::pair<QString, QString>> added;
+    std::function<bool(const QString &table, const QString &column)> programs;
+};
+
+ColumnsAdded fileColumnsAdded(DbFile file, int version)
+{
+    const ProgramSchema &latest = ProgramSchema::of(file, latestVersion(file));
+    return {
+        ProgramSchema::of(file, version).columnsAddedSince(ProgramSchema::of(file, version - 1)),
+        [&latest](const QString &table, const QString &column) {
+            return latest.hasColumn(table, column);
+        }};
+}
+
+// The server's step brings the columns its twins among the files' steps add.
+ColumnsAdded serverColumnsAdded(int version)
+{
+    ColumnsAdded columns{
+        {}, [](const QString &table, const QString &column) {
+            return std::any_of(kFiles.cbegin(), kFiles.cend(), [&](DbFile file) {
+                return ProgramSchema::of(file, latestVersion(file)).hasColumn(table, column);
+            });
+        }};
+    for (DbFile file : kFiles) {
+        for (const Step &step : steps(file)) {
+            if (serverTwin(file, step.version) == version)
+                columns.added << ProgramSchema::of(file, step.version)
+                                     .columnsAddedSince(ProgramSchema::of(file, step.version - 1));
+        }
+    }
+    return columns;
+}
+
+// The office's columns under the names of columns the step adds (on the server only a name as the
+// server spells the program's, in lower case, is the same name), each with the name it is kept
+// under.
+Result<QList<NameTaken>> columnsInTheWay(const Catalogue &catalogue, const ColumnsAdded &columns)
+{
+    const Qt::CaseSensitivity names =
+        catalogue.dialect == SqlTokens::Dialect::Server ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QList<NameTaken> inTheWay;
+    for (const auto &[table, column] : columns.added) {
+        const auto found = catalogue.columns(table);
+        if (!found)
+            return found.error();
+        const auto standing =
+            std::find_if(found.value().cbegin(), found.value().cend(), [&](const QString &c) {
+                return c.compare(column, names) == 0;
+            });
+        if (standing == found.value().cend())
+            continue;
+        const QString keptAs =
+            officeColumnName(*standing, catalogue.dialect, [&](const QString &name) {
+                return found.value().contains(name, Qt::CaseInsensitive) ||
+                       columns.programs(table, name);
+            });
+        inTheWay << NameTaken{QStringLiteral("column"), *standing, spelling(table), keptAs};
+    }
+    return inTheWay;
+}
+
 // A table the step makes (where it is missing, or with a plain CREATE TABLE that the table's
-// being there would fail) that the database already holds. In another shape it is set aside:
-// renamed with its rows, and added to `setAside`. In the step's shape it is the program's own
-// and kept: a plain CREATE TABLE meets it under a name of the moment, and its rows then move
-// into the table the step made. A table standing under the working name of a table the step
-// makes anew (remakesIn) is not the step's: it is set aside too, never taken for its own.
-Result<AroundStep>
-settingAside(const Catalogue &catalogue, const Step &step, QList<SetAside> &setAside)
+// being there would fail; the step runner's own tables too) that the database already holds. In
+// another shape it is set aside: renamed with its rows, and added to `ofStep`'s tables. In the
+// step's shape it is the program's own and kept: a plain CREATE TABLE meets it under a name of the
+// moment, and its rows then move into the table the step made. A table standing under the working
+// name of a table the step makes anew (remakesIn) is not the step's: it is set aside too, never
+// taken for its own. What stands under a name the step gives something else of the program's is
+// the office's too: a column under the name of a column the step adds to a table (`added`), an
+// index, view or trigger (or anything else) under the name of one the step makes (objectsMadeIn,
+// but the indexes a table made anew repeats). It is kept as it is under another name, and added
+// to `ofStep`'s names taken. A step is one transaction: stopped anywhere, it runs again over none
+// of its own work.
+Result<AroundStep> settingAside(const Catalogue &catalogue,
+                                const Step &step,
+                                const ColumnsAdded &added,
+                                KeptAside &ofStep)
 {
     AroundStep around;
     const auto setAsideAs = [&](const QString &table, bool workingName) -> Status {
@@ -291,7 +388,7 @@ settingAside(const Catalogue &catalogue, const Step &step, QList<SetAside> &setA
         if (!name)
             return name.error();
         around.renamed << std::pair(table, name.value());
-        setAside << SetAside{table, name.value(), workingName};
+        ofStep.tables << SetAside{table, name.value(), workingName};
         return success();
     };
     const QList<StepRemake> remakes = remakesIn(step.sql);
@@ -301,7 +398,8 @@ settingAside(const Catalogue &catalogue, const Step &step, QList<SetAside> &setA
             return r.remake.working.compare(made.table, Qt::CaseInsensitive) == 0;
         });
     });
-    for (const MadeWhereMissing &made : madeWhereMissing(step.sql) + plain) {
+    for (const MadeWhereMissing &made :
+         madeWhereMissing(step.sql + runnersTables(catalogue)) + plain) {
         const auto found = catalogue.columns(made.table);
         if (!found)
             return found.error();
@@ -341,6 +439,27 @@ settingAside(const Catalogue &catalogue, const Step &step, QList<SetAside> &setA
         if (const Status s = setAsideAs(working, true); !s)
             return s.error();
     }
+    const auto inTheWay = columnsInTheWay(catalogue, added);
+    if (!inTheWay)
+        return inTheWay.error();
+    around.columns = inTheWay.value();
+    ofStep.namesTaken << inTheWay.value();
+    for (const ObjectMade &object : objectsMadeIn(step.sql, catalogue.dialect)) {
+        if (std::any_of(remakes.cbegin(), remakes.cend(), [&object](const StepRemake &r) {
+                return object.at >= r.begin && object.at < r.end;
+            }))
+            continue;
+        const auto found = catalogue.taken(object.name);
+        if (!found)
+            return found.error();
+        if (!found.value())
+            continue;
+        const auto name = freeName(catalogue, object.name, QStringLiteral("Office"));
+        if (!name)
+            return name.error();
+        around.renamed << std::pair(object.name, name.value());
+        ofStep.namesTaken << NameTaken{object.type, object.name, {}, name.value()};
+    }
     return around;
 }
 
@@ -358,7 +477,8 @@ Status migrateServer(const QSqlDatabase &db, int current, KeptAside *kept = null
         if (step.version <= current)
             continue;
         KeptAside ofStep;
-        const auto around = settingAside(serverCatalogue(db), step, ofStep.tables);
+        const auto around =
+            settingAside(serverCatalogue(db), step, serverColumnsAdded(step.version), ofStep);
         if (!around)
             return stepFailed(step, around.error());
         const auto sql = withRowsSetAsideWhole(
@@ -533,6 +653,48 @@ QStringList tablesMadeWhereMissing(DbFile file, int version)
     return tables;
 }
 
+QStringList serverTables()
+{
+    static const QStringList tables = [] {
+        static const QRegularExpression made(
+            QStringLiteral("^\\s*CREATE TABLE (?:IF NOT EXISTS )?(\\w+)\\s*\\("),
+            QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
+        QStringList texts;
+        for (const Step &step : serverSteps())
+            texts << step.sql;
+        for (const char *shipped : {"postgresql/tblschemanotice.sql", "postgresql/tblwotemp.sql"})
+            texts << shippedSql(QLatin1String(shipped));
+        QStringList names;
+        for (const QString &text : std::as_const(texts)) {
+            for (auto it = made.globalMatch(text); it.hasNext();) {
+                const QString name = it.next().captured(1).toLower();
+                if (!names.contains(name))
+                    names << name;
+            }
+        }
+        return names;
+    }();
+    return tables;
+}
+
+int serverTwin(DbFile file, int step)
+{
+    static const QHash<int, int> mainTwins{{3, 5}, {4, 3}, {5, 4}, {6, 3}, {19, 20}};
+    static const QHash<int, int> indicatorTwins{{4, 3}, {5, 6}};
+    return (file == DbFile::Main ? mainTwins : indicatorTwins).value(step, step);
+}
+
+int fileVersionOf(DbFile file, int serverVersion)
+{
+    int version = 0;
+    for (const Step &step : steps(file)) {
+        if (serverTwin(file, step.version) > serverVersion)
+            break;
+        version = step.version;
+    }
+    return version;
+}
+
 int latestServerVersion()
 {
     const QList<Step> all = serverSteps();
@@ -629,7 +791,8 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, KeptAside *kept)
         if (step.version > upToVersion)
             break;
         KeptAside ofStep;
-        const auto around = settingAside(fileCatalogue(handle), step, ofStep.tables);
+        const auto around =
+            settingAside(fileCatalogue(handle), step, fileColumnsAdded(file, step.version), ofStep);
         if (!around)
             return stepFailed(step, around.error());
         FileTransaction transaction(handle);
@@ -637,6 +800,10 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, KeptAside *kept)
         for (const auto &[from, to] : around.value().renamed) {
             if (s)
                 s = renameTable(handle, from, to, ofStep.objects);
+        }
+        for (const NameTaken &column : around.value().columns) {
+            if (s)
+                s = renameColumn(handle, column.table, column.name, column.keptAs);
         }
         if (s)
             s = runCheckedStep(handle, file, step, ofStep);

@@ -28,6 +28,18 @@ QList<Step> steps(DbFile file);
 int latestVersion(DbFile file);
 QList<Step> serverSteps();
 int latestServerVersion();
+// The program's own tables on the server, in lower case as the server names them: those its
+// schema steps make, and those it makes there itself where they are missing (tblSchemaNotice,
+// tblWotemp). Any other table of the database is the office's: the program never hands it over,
+// grants on it or changes its owner.
+QStringList serverTables();
+// The server step that brings a step of a SQLite file's tables, columns and keys to the server: a
+// main-file step from 0007 to 0018 has its twin's number (the server's steps 0011, 0015 and 0019
+// have none); the earlier ones, the later ones and the indicator file's came with other server
+// steps (a server step's comment names its SQLite steps). And the last step of the file up to
+// which a server database at `serverVersion` has taken every step's twin.
+int serverTwin(DbFile file, int step);
+int fileVersionOf(DbFile file, int serverVersion);
 // The tables that a step of the file after `version` makes where they are missing (it mends what
 // an earlier form of a step left out): a database at `version`, and a backup of it, may lack
 // them without lacking anything else, and the update makes them.
@@ -55,6 +67,16 @@ struct ObjectKept
     QString table; // the table the step changed
     QString reason;
 };
+// A name a step gives something of the program's (a column of a table of the program's, an index,
+// view or trigger) that something of the office's already had there: the office's is kept, as it
+// was, under another name (`keptAs`), and the program's takes the name.
+struct NameTaken
+{
+    QString kind;  // what the step makes under the name: column, index, view, trigger
+    QString name;  // as the office's stood: a column's name, or the object's
+    QString table; // a column's table; empty for an object
+    QString keptAs;
+};
 // What the steps that ran kept aside or found, which the office is told of once.
 struct KeptAside
 {
@@ -68,6 +90,8 @@ struct KeptAside
     QStringList enforcedKeys;
     // The office's columns carried into a table aside under another name.
     QList<ColumnCarried> columns;
+    // The office's columns and objects under a name a step gave the program's.
+    QList<NameTaken> namesTaken;
     // On the server: the program's rows a step left where they were for a key of the office's
     // that the program may not change, and the program's keys the step then made NOT VALID (a
     // key, and the statement that makes it hold for every row once those rows are gone).
@@ -76,7 +100,8 @@ struct KeptAside
     bool isEmpty() const
     {
         return tables.isEmpty() && objects.isEmpty() && keys.isEmpty() && enforcedKeys.isEmpty() &&
-               columns.isEmpty() && rowsLeft.isEmpty() && keysNotValid.isEmpty();
+               columns.isEmpty() && namesTaken.isEmpty() && rowsLeft.isEmpty() &&
+               keysNotValid.isEmpty();
     }
     // Adds what a later step kept or found. A key two steps found is told once, as the later
     // step left its rows.

@@ -44,17 +44,24 @@ const Kind kKinds[] = {
      "own have the name of a column of Harvenlode's own in the table the rows went to:\n%1\n\n"
      "Each was carried, with its values, under the name given; Harvenlode's own column there "
      "keeps Harvenlode's values."},
+    {"name taken",
+     "Updating the database gave Harvenlode's tables what this release needs under names that "
+     "something of your own already had there (made by hand, or with a tool of your own):\n%1\n\n"
+     "Each of yours was kept as it was under the name given: a column with every value, and your "
+     "indexes, triggers and views that name it follow it there; Harvenlode's own took the name. "
+     "A report or tool of your own that names it should name it so from now on."},
     {"rows left",
-     "Updating the database left rows of Harvenlode's where they were: a key of your own on a "
-     "table that belongs to another role names them, and Harvenlode may not change that table, so "
-     "setting them aside as the update does would have removed the rows of yours that name them "
-     "(ON DELETE CASCADE), changed them, or been refused:\n%1\n\nThe update went on; these rows, "
-     "and yours, stay as they were. The owner of such a table may change or remove the rows of it "
-     "that name them, or its key (and may grant Harvenlode's login SELECT on the table, so that "
-     "Harvenlode can tell which of its rows the table names); or the server's administrator may "
-     "grant the table's role to Harvenlode's login (GRANT role TO login), so that at an update "
-     "Harvenlode may set such a key aside itself while it moves the rows, and make it again "
-     "after."},
+     "Updating the database left rows of Harvenlode's where they were: a key of your own names "
+     "them, on a table that Harvenlode may not change (it belongs to another role) or may not "
+     "read every row of, so setting them aside as the update does would have removed the rows of "
+     "yours that name them (ON DELETE CASCADE), changed them, or been refused:\n%1\n\nThe update "
+     "went on; these rows, and yours, stay as they were. The owner of such a table may change or "
+     "remove the rows of it that name them, or its key (and may grant Harvenlode's login SELECT "
+     "on the table, with a policy that shows it every row where the table has row-level "
+     "security, so that Harvenlode can tell which of its rows the table names); or the server's "
+     "administrator may grant the table's role to Harvenlode's login (GRANT role TO login), so "
+     "that at an update Harvenlode may set such a key aside itself while it moves the rows, and "
+     "make it again after."},
     {"key not valid",
      "So that the update could go on, these keys of Harvenlode's own hold for every row written "
      "from now on, but not yet for the rows left where they were above:\n%1\n\nOnce those rows "
@@ -105,9 +112,10 @@ QString rowsLeftLine(const RowsLeft &left)
     if (left.readable)
         return QStringLiteral("%1 (%2 belongs to the role %3): %4 (%5)")
             .arg(left.key, table, left.owner, rows, which);
-    return QStringLiteral("%1 (%2 belongs to the role %3, and Harvenlode may not read it either, "
-                          "so it cannot tell which rows it names; every row the update would "
-                          "have set aside stayed): %4 (%5)")
+    return QStringLiteral("%1 (%2 belongs to the role %3, and Harvenlode may not read every row "
+                          "of it: it may not read the table, or row-level security hides rows "
+                          "from it; so it cannot tell which rows the table names, and every row "
+                          "the update would have set aside stayed): %4 (%5)")
         .arg(left.key, table, left.owner, rows, which);
 }
 
@@ -190,6 +198,7 @@ void KeptAside::add(const KeptAside &later)
     tables << later.tables;
     objects << later.objects;
     columns << later.columns;
+    namesTaken << later.namesTaken;
     rowsLeft << later.rowsLeft;
     keysNotValid << later.keysNotValid;
     for (const KeyTold &key : later.keys) {
@@ -220,6 +229,16 @@ QList<Notice> noticesOf(const KeptAside &kept)
                         column.table + QLatin1Char('.') + column.column,
                         QStringLiteral("%1 of %2, carried into %3 as %4")
                             .arg(column.column, column.table, column.aside, column.as)});
+    for (const NameTaken &taken : kept.namesTaken) {
+        const bool column = !taken.table.isEmpty();
+        notices.append(
+            {QStringLiteral("name taken"),
+             column ? taken.table + QLatin1Char('.') + taken.name : taken.name,
+             QStringLiteral("%1, now %2 (Harvenlode's new %3 takes the name)")
+                 .arg(column ? QStringLiteral("%1 of %2").arg(taken.name, taken.table) : taken.name,
+                      taken.keptAs,
+                      taken.kind)});
+    }
     for (const RowsLeft &left : kept.rowsLeft)
         notices.append({QStringLiteral("rows left"), left.key, rowsLeftLine(left)});
     for (const auto &[key, validate] : kept.keysNotValid)

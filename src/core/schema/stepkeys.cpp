@@ -251,10 +251,10 @@ Result<QList<ServerKey>> serverKeys(const QSqlDatabase &db,
             "(SELECT string_agg(a.attname, ',' ORDER BY k.n) FROM unnest(c.confkey) WITH "
             "ORDINALITY AS k (att, n) JOIN pg_attribute AS a ON a.attrelid = c.confrelid AND "
             "a.attnum = k.att), "
-            "pg_get_userbyid(t.relowner), pg_has_role(t.relowner, 'USAGE'), "
-            "has_table_privilege(c.conrelid, 'SELECT') "
+            "pg_get_userbyid(t.relowner), pg_has_role(t.relowner, 'USAGE') AND %1, %1 "
             "FROM pg_constraint AS c JOIN pg_class AS t ON t.oid = c.conrelid "
-            "WHERE c.contype = 'f' AND ") +
+            "WHERE c.contype = 'f' AND ")
+                .arg(everyRowReadable(QStringLiteral("c.conrelid"))) +
             which.sql + QStringLiteral(" ORDER BY c.oid"),
         which.binds);
     if (!rows)
@@ -286,7 +286,8 @@ QStringList fieldsOf(const QString &record, const QStringList &columns)
 }
 
 // Whether a row of the office's names the row of the trigger (`record`) under the key; where the
-// program may not read the key's table, any row with the key's columns filled may be named.
+// program may not read every row of the key's table (it may not read the table, or row-level
+// security hides rows from it), any row with the key's columns filled may be named.
 QString namedUnder(const ServerKey &key, const QString &record)
 {
     const QStringList fields = fieldsOf(record, key.to);
@@ -326,6 +327,12 @@ QString guard(const QString &table, const QString &when, int number, const QStri
 }
 
 } // namespace
+
+QString everyRowReadable(const QString &relation)
+{
+    return QStringLiteral("(has_table_privilege(%1, 'SELECT') AND NOT row_security_active(%1))")
+        .arg(relation);
+}
 
 QString serverKeyText(const ServerKey &key)
 {

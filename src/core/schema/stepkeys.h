@@ -66,9 +66,16 @@ struct ServerKey
     QString parent;
     QStringList to;
     QString owner;           // the role that owns its table
-    bool changeable = false; // the program's login has that role's rights: it may drop the key
-    bool readable = false;   // it may read the key's table
+    bool changeable = false; // the program's login has that role's rights and reads every row
+                             // of the table: it may drop the key and tell the rows it leaves
+    bool readable = false;   // it reads every row of the key's table (everyRowReadable)
 };
+// The condition, on the server, that the program's login reads every row of the table whose oid
+// `relation` gives: it may select from it, and no row-level security hides rows from it (the
+// table's policies hold for every role but its owner, a role that bypasses them and the
+// superuser, and for the owner too where the table forces them). Of a table that fails it, any row
+// may name any row: which it names cannot be read.
+QString everyRowReadable(const QString &relation);
 Result<QList<ServerKey>>
 serverOfficeKeys(const QSqlDatabase &db, const QStringList &tables, const ProgramSchema &program);
 // The office's keys that name one of `tables` or that one of them holds (on a column of the

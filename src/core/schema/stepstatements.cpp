@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace Schema {
 namespace {
 
@@ -274,6 +276,43 @@ columnsMadeIn(const QString &stepSql, const QString &table, SqlTokens::Dialect d
         return columns;
     }
     return std::nullopt;
+}
+
+QList<ObjectMade> objectsMadeIn(const QString &stepSql, SqlTokens::Dialect dialect)
+{
+    QStringList kinds{QStringLiteral("INDEX"), QStringLiteral("VIEW")};
+    if (dialect == SqlTokens::Dialect::SQLite)
+        kinds << QStringLiteral("TRIGGER"); // a server's trigger is named on its table alone
+    QStringList dropped;
+    QList<ObjectMade> made;
+    for (const SqlTokens::Statement &statement : SqlTokens::statements(stepSql, dialect)) {
+        const QList<Token> t = SqlTokens::tokens(statement.text(stepSql), dialect);
+        qsizetype at = 0;
+        const bool creates = takes(t, at, "CREATE");
+        if (!creates && !takes(t, at, "DROP"))
+            continue;
+        if (creates)
+            (void)takes(t, at, "UNIQUE");
+        const auto kind = std::find_if(kinds.cbegin(), kinds.cend(), [&](const QString &k) {
+            return at < t.size() && is(t[at], QLatin1StringView(k.toLatin1()));
+        });
+        if (kind == kinds.cend())
+            continue;
+        ++at;
+        const bool ifThere = takes(t, at, "IF");
+        if (ifThere) {
+            (void)takes(t, at, "NOT");
+            (void)takes(t, at, "EXISTS");
+        }
+        const std::optional<QString> name = nameAt(t, at);
+        if (!name || (at < t.size() && isMark(t[at], ".")))
+            continue; // a name in another schema
+        if (!creates)
+            dropped << name->toLower();
+        else if (!ifThere && !dropped.contains(name->toLower()))
+            made << ObjectMade{kind->toLower(), *name, statement.begin};
+    }
+    return made;
 }
 
 } // namespace Schema

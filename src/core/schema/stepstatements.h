@@ -58,4 +58,18 @@ std::optional<QStringList> columnsMadeIn(const QString &stepSql,
                                          const QString &table,
                                          SqlTokens::Dialect dialect = SqlTokens::Dialect::SQLite);
 
+// An index, view or trigger that a plain CREATE statement of a step makes under a name of the
+// file's (on the server: an index or view), where it stands in the step's text. A CREATE ... IF
+// NOT EXISTS is left out, which a name already there does not stop, and so is a name an earlier
+// statement of the step drops: such a name was the program's. Any other that stands before the
+// step stops it at every start.
+struct ObjectMade
+{
+    QString type; // in lower case: index, view, trigger
+    QString name;
+    qsizetype at; // where its statement begins
+};
+QList<ObjectMade> objectsMadeIn(const QString &stepSql,
+                                SqlTokens::Dialect dialect = SqlTokens::Dialect::SQLite);
+
 } // namespace Schema
