@@ -972,6 +972,19 @@ Status renameObject(sqlite3 *handle,
     return success();
 }
 
+// Runs one statement the program wrote: SQLite's refusal of it (a name it cannot resolve, a view or
+// trigger it would break) leaves nothing behind and is the answer; a failure to read or write the
+// file is the error.
+Result<std::optional<SqlError>> runOrRefused(sqlite3 *handle, const QString &sql)
+{
+    const Status ran = Sql::runOne(handle, sql);
+    if (ran)
+        return std::optional<SqlError>();
+    if (!StoredTexts::isRefusal(ran.error()))
+        return ran.error();
+    return std::optional<SqlError>(ran.error());
+}
+
 } // namespace
 
 QList<StepRemake> remakesIn(const QString &stepSql)
