@@ -6,6 +6,7 @@
 #include "core/schema/programschema.h"
 #include "core/schema/remaketable.h"
 #include "core/schema/schema.h"
+#include "core/schema/storedtexts.h"
 #include "core/transaction.h"
 #include "core/worktick.h"
 
@@ -64,24 +65,35 @@ DbFiles::Failure failureOf(const SqlError &e)
     return {75, QStringLiteral("Path/File access error (%1)").arg(e.description)};
 }
 
-// Whether a failed read is the machine's doing (the file in use, memory, the disk) rather than
-// the file's: a file SQLite cannot make sense of is no backup, the machine's failure is the
-// import's.
+// Whether a failed read is the machine's doing (the file in use, memory, the disk, a journal left
+// beside the file that SQLite may not roll back into a file it reads read-only) rather than the
+// file's: only a file whose contents SQLite cannot make sense of is no backup; any other failure
+// is the import's, told as what it is.
 bool isMachineFailure(const SqlError &e)
 {
     switch (e.number & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_IOERR:
-    case SQLITE_FULL:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_INTERRUPT:
-        return true;
-    default:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_ERROR:
+    case SQLITE_SCHEMA:
+    case SQLITE_TOOBIG:
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+    case SQLITE_EMPTY:
         return false;
+    default:
+        return true;
     }
+}
+
+// The machine's failure to read the file at `path`, naming it.
+SqlError unreadable(const QString &path, SqlError e)
+{
+    e.description = QStringLiteral("the file \"%1\" could not be read: %2")
+                        .arg(QDir::toNativeSeparators(path), e.description);
+    return e;
 }
 
 // SQLite's integrity check, or with tables `leftOut`: every page (SQLite's quick check), and every
@@ -296,11 +308,13 @@ checkFile(const QString &path, DbFile kind, Pages pages, int &version, QByteArra
 {
     Sql::File h;
     if (const Status opened = openReadOnly(h, path); !opened)
-        return isMachineFailure(opened.error()) ? Result<Verdict>(opened.error())
+        return isMachineFailure(opened.error()) ? Result<Verdict>(unreadable(path, opened.error()))
                                                 : Verdict::NotABackup;
     const auto verdict = readFile(h.handle(), kind, pages, version, image);
-    if (!verdict && !isMachineFailure(verdict.error()))
-        return Verdict::NotABackup;
+    if (!verdict)
+        return isMachineFailure(verdict.error())
+                   ? Result<Verdict>(unreadable(path, verdict.error()))
+                   : Verdict::NotABackup;
     return verdict;
 }
 
@@ -348,12 +362,9 @@ Result<Verdict> checkBackup(const QString &backup,
     return checkFile(scratchIndicator, DbFile::Indicator, pages, versions.indicator);
 }
 
-Status exec(sqlite3 *h, const QString &sql, const QStringList &binds = {})
+Status exec(sqlite3 *h, const QString &sql, const QVariantList &binds = {})
 {
-    auto stmt = Sql::Statement::prepare(h, sql);
-    if (!stmt)
-        return stmt.error();
-    return stmt.value().run(QVariantList(binds.begin(), binds.end()));
+    return Sql::runOne(h, sql, binds);
 }
 
 Result<QStringList> ordinaryColumns(sqlite3 *h, const QString &schema, const QString &table)
@@ -407,7 +418,7 @@ Status setAsideOtherShape(sqlite3 *h, const QString &table, Schema::KeptAside &k
     const auto name = freeName(h, table, QStringLiteral("SetAside"));
     if (!name)
         return name.error();
-    if (const Status s = Schema::renameTable(h, table, name.value()); !s)
+    if (const Status s = Schema::renameTable(h, table, name.value(), kept.objects); !s)
         return s;
     kept.tables << Schema::SetAside{table, name.value(), false};
     return success();
@@ -449,6 +460,7 @@ Status prepareCopy(const QString &copy, DbFile kind, int version, Schema::KeptAs
         !opened)
         return opened;
     sqlite3 *h = file.handle();
+    const StoredTexts::Guard guard(h);
     const auto tables = ownTables(h);
     if (!tables)
         return tables.error();
@@ -547,7 +559,7 @@ Status copyRows(sqlite3 *h, const QString &table)
 }
 
 // Moves one AutoNumber counter of the backup into the new file, never back.
-Status copyCounter(sqlite3 *h, const QString &table, const QString &seq)
+Status copyCounter(sqlite3 *h, const QString &table, const QVariant &seq)
 {
     Status s = exec(h,
                     QStringLiteral("DELETE FROM main.sqlite_sequence WHERE name = ? COLLATE "
@@ -581,9 +593,24 @@ Status copyCounters(sqlite3 *h, const QStringList &tables)
         const QString table = read.value().text(0);
         if (!tables.contains(table, Qt::CaseInsensitive))
             continue;
-        if (Status s = copyCounter(h, table, read.value().text(1)); !s)
+        if (Status s = copyCounter(h, table, read.value().value(1)); !s)
             return s;
     }
+}
+
+// Makes an object the new file must have from its stored text (a table of the program's as the
+// copy made it anew, the program's own indexes of it): not made, it fails the restore.
+Status makeFromText(sqlite3 *h, const StoredTexts::Object &object, const QString &sql)
+{
+    const auto refused = StoredTexts::make(h, object, sql);
+    if (!refused)
+        return refused.error();
+    if (refused.value())
+        return SqlError{SQLITE_ERROR,
+                        QStringLiteral("the %1 %2 could not be made: %3")
+                            .arg(object.kind, object.name, *refused.value()),
+                        sql};
+    return success();
 }
 
 // Each table of the program's that the copy carries the office's columns or constraints on
@@ -600,21 +627,21 @@ Status takeOfficeColumns(sqlite3 *h, const QStringList &tables, DbFile kind)
         const auto create = tableText(h, QStringLiteral("src"), table);
         if (!create)
             return create.error();
-        const auto indexes = Sql::firstColumn(h,
-                                              QStringLiteral("SELECT sql FROM main.sqlite_master "
-                                                             "WHERE type = 'index' AND tbl_name = "
-                                                             "? COLLATE NOCASE AND sql IS NOT NULL "
-                                                             "ORDER BY rowid"),
-                                              {table});
+        const auto indexes =
+            Sql::textRows(h,
+                          QStringLiteral("SELECT name, sql FROM main.sqlite_master "
+                                         "WHERE type = 'index' AND tbl_name = ? "
+                                         "COLLATE NOCASE AND sql IS NOT NULL "
+                                         "ORDER BY rowid"),
+                          {table});
         if (!indexes)
             return indexes.error();
-        Status s = Sql::runScript(
-            h, QStringLiteral("DROP TABLE main.%1").arg(Sql::quotedIdentifier(table)));
+        Status s = exec(h, QStringLiteral("DROP TABLE main.%1").arg(Sql::quotedIdentifier(table)));
         if (s)
-            s = Sql::runScript(h, create.value());
-        for (const QString &index : indexes.value()) {
+            s = makeFromText(h, {QStringLiteral("table"), table}, create.value());
+        for (const QStringList &index : indexes.value()) {
             if (s)
-                s = Sql::runScript(h, index);
+                s = makeFromText(h, {QStringLiteral("index"), index[0]}, index[1]);
         }
         if (!s)
             return s;
@@ -630,15 +657,18 @@ Result<bool> makeOfficeTable(sqlite3 *h,
                              const QString &create,
                              QList<Schema::ObjectKept> &kept)
 {
-    if (const Status s = Sql::runScript(h, QStringLiteral("SAVEPOINT office_table")); !s)
+    if (const Status s = exec(h, QStringLiteral("SAVEPOINT office_table")); !s)
         return s.error();
-    auto refused = Schema::runOrRefused(h, create);
+    auto refused = StoredTexts::make(h, {QStringLiteral("table"), table}, create);
     if (refused && !refused.value()) {
         const auto copy = rowCopy(h, table);
         if (!copy)
             return copy.error();
-        if (!copy.value().isEmpty())
-            refused = Schema::runOrRefused(h, copy.value());
+        const Status copied = copy.value().isEmpty() ? success() : exec(h, copy.value());
+        if (!copied && !StoredTexts::isRefusal(copied.error()))
+            return copied.error();
+        if (!copied)
+            refused = std::optional(copied.error().description);
     }
     if (!refused)
         return refused.error();
@@ -650,7 +680,7 @@ Result<bool> makeOfficeTable(sqlite3 *h,
     if (!refused.value())
         return true;
     const Status s = Schema::keepObject(
-        h, {QStringLiteral("table"), table, table, refused.value()->description}, create, kept);
+        h, {QStringLiteral("table"), table, table, *refused.value()}, create, kept);
     if (!s)
         return s.error();
     return false;
@@ -720,9 +750,32 @@ Status makeOfficeObjects(sqlite3 *h, QList<Schema::ObjectKept> &kept)
     return success();
 }
 
+// The planner's statistics of the copy (ANALYZE's sqlite_stat1) for the tables and indexes the new
+// file has, which SQLite reads as it opens the file: the plans after a restore are those before
+// it, with no ANALYZE over every row.
+Status copyStatistics(sqlite3 *h)
+{
+    const auto plain = isPlainTable(h, QStringLiteral("src"), QStringLiteral("sqlite_stat1"));
+    if (!plain || !plain.value())
+        return plain ? success() : Status(plain.error());
+    // ANALYZE of the schema's own table gathers nothing: it makes sqlite_stat1 where it is missing.
+    Status s = exec(h, QStringLiteral("ANALYZE main.sqlite_schema"));
+    if (s)
+        s = exec(h, QStringLiteral("DELETE FROM main.sqlite_stat1"));
+    if (s)
+        s = exec(h,
+                 QStringLiteral("INSERT INTO main.sqlite_stat1 (tbl, idx, stat) SELECT s.tbl, "
+                                "s.idx, s.stat FROM src.sqlite_stat1 AS s WHERE EXISTS (SELECT 1 "
+                                "FROM main.sqlite_schema AS t WHERE t.type = 'table' AND t.name = "
+                                "s.tbl COLLATE NOCASE) AND (s.idx IS NULL OR EXISTS (SELECT 1 FROM "
+                                "main.sqlite_schema AS i WHERE i.type = 'index' AND i.name = s.idx "
+                                "COLLATE NOCASE AND i.tbl_name = s.tbl COLLATE NOCASE))"));
+    return s;
+}
+
 // Into the new file of the handle, the copy attached as "src": the program's tables that carry the
 // office's part as the copy has them, the office's tables, every row with the AutoNumber
-// counters, then the office's indexes, triggers and views.
+// counters, then the office's indexes, triggers and views, and the planner's statistics.
 Status copyAll(sqlite3 *h, DbFile kind, QList<Schema::ObjectKept> &kept)
 {
     FileTransaction transaction(h);
@@ -749,6 +802,8 @@ Status copyAll(sqlite3 *h, DbFile kind, QList<Schema::ObjectKept> &kept)
     if (s)
         s = makeOfficeObjects(h, kept);
     if (s)
+        s = copyStatistics(h);
+    if (s)
         s = transaction.commit();
     return s;
 }
@@ -766,15 +821,14 @@ std::optional<DbFiles::Failure> buildFile(const QString &source,
     Sql::File h;
     if (!create(h, target))
         return DbFiles::Failure{75, QStringLiteral("Path/File access error")};
+    const StoredTexts::Guard guard(h.handle());
     if (const Status s = buildSchema(h.handle(), kind, version); !s)
         return DbFiles::Failure{75, s.error().description};
-    if (const Status s = exec(
-            h.handle(), QStringLiteral("ATTACH DATABASE ? AS src"), {Sql::fileUri(source, "ro")});
-        !s)
+    if (const Status s = guard.attach(Sql::fileUri(source, "ro"), QStringLiteral("src")); !s)
         return failureOf(s.error());
     if (const Status s = copyAll(h.handle(), kind, kept); !s)
         return failureOf(s.error());
-    if (const Status s = exec(h.handle(), QStringLiteral("DETACH DATABASE src")); !s)
+    if (const Status s = guard.detach(QStringLiteral("src")); !s)
         return failureOf(s.error());
     if (const Status s = Schema::migrate(h.handle(), kind, upTo); !s)
         return DbFiles::Failure{75, s.error().description};
@@ -828,9 +882,12 @@ Outcome import(const QString &backup,
     Schema::KeptAside kept;
     const std::pair<QString, DbFile> copies[] = {{backup, DbFile::Main},
                                                  {scratchIndicator, DbFile::Indicator}};
+    QList<ObjectsNamingMain::Mended> mended;
     for (const auto &[copy, kind] : copies) {
-        if (const auto mended = ObjectsNamingMain::mendFile(copy); !mended)
-            return {Verdict::Failed, failureOf(mended.error())};
+        auto mendedNow = ObjectsNamingMain::mendFile(copy, ObjectsNamingMain::Told::Already);
+        if (!mendedNow)
+            return {Verdict::Failed, failureOf(mendedNow.error())};
+        mended << mendedNow.value();
         const int version = kind == DbFile::Main ? versions.main : versions.indicator;
         if (const Status prepared = prepareCopy(copy, kind, version, kept); !prepared)
             return {Verdict::Failed, failureOf(prepared.error())};
@@ -848,6 +905,7 @@ Outcome import(const QString &backup,
     if (!failure) {
         Outcome done;
         done.kept = kept;
+        done.mended = mended;
         return done;
     }
     DbFiles::removeWithCompanions(newMain);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dbfiles.h"
+#include "core/schema/objectsnamingmain.h"
 #include "core/schema/schema.h"
 
 #include <QString>
@@ -12,7 +13,10 @@
 // table constraints on the program's tables, its indexes, triggers and views), every row of the
 // backup's real tables is copied into it, then the program's later schema steps run as far as the
 // caller asks. Nothing of the backup runs while it is read: it is opened with SQLite's trusted
-// schema off, its triggers are made once the rows are in, and a virtual table is not made again.
+// schema off, its objects are made from their texts as stored texts are (the first statement
+// alone, and only the CREATE of that object: core/schema/storedtexts.h) on connections that reach
+// no other file, its triggers are made once the rows are in, and a virtual table is not made
+// again.
 namespace BackupImport {
 
 // The table of a backup file that carries the indicator file's bytes.
@@ -31,9 +35,14 @@ struct Outcome
     Verdict verdict = Verdict::Imported;
     DbFiles::Failure failure{0, {}};
     // Imported: what of the office's the new files do not hold as the backup does (an object
-    // SQLite refuses there, its text kept in their tblSchemaObjectKept), and the tables set aside
-    // under another name; the office is told of them.
+    // SQLite refuses there, or whose text holds more than its own statement, its text kept in their
+    // tblSchemaObjectKept), and the tables set aside under another name; the office is told of
+    // them.
     Schema::KeptAside kept;
+    // Imported: the views and triggers of the office's that name their own file "main", made again
+    // without it (or not at all) before the new files read the backup's rows; told with the
+    // restore and kept in the new files' tblSchemaObjectMended as told.
+    QList<ObjectsNamingMain::Mended> mended;
 };
 
 // Schema versions of the two files.

@@ -385,6 +385,15 @@ std::optional<Report> unfitLiveFile()
     return std::nullopt;
 }
 
+// An object of the office's a restore did not make, as it is told: what it is, and why.
+QString keptLine(const Schema::ObjectKept &object)
+{
+    return object.table.compare(object.name, Qt::CaseInsensitive) == 0
+               ? QStringLiteral("%1 %2: %3").arg(object.kind, object.name, object.reason)
+               : QStringLiteral("%1 %2 of %3: %4")
+                     .arg(object.kind, object.name, object.table, object.reason);
+}
+
 Report refusal(BackupImport::Verdict verdict)
 {
     return {verdict == BackupImport::Verdict::Newer ? Outcome::NewerBackup : Outcome::NotABackup,
@@ -535,17 +544,17 @@ QString officePartMessage(const Report &done)
                     .arg(setAside.join(QLatin1Char('\n')));
     QStringList refused;
     for (const Schema::ObjectKept &object : done.kept.objects)
-        refused << (object.table.compare(object.name, Qt::CaseInsensitive) == 0
-                        ? QStringLiteral("%1 %2: %3").arg(object.kind, object.name, object.reason)
-                        : QStringLiteral("%1 %2 of %3: %4")
-                              .arg(object.kind, object.name, object.table, object.reason));
+        refused << keptLine(object);
     if (!refused.isEmpty())
         told << QStringLiteral("These of your own did not come back, because SQLite refused them "
-                               "in the restored database:\n%1\n\nEach is as it was in %2. The "
-                               "text of each is kept in the table tblSchemaObjectKept of the "
-                               "database, with the reason, so that it can be made again once what "
-                               "it needs is in place.")
+                               "in the restored database or Harvenlode makes nothing from their "
+                               "text:\n%1\n\nEach is as it was in %2. The text of each is kept "
+                               "in the table tblSchemaObjectKept of the database, with the "
+                               "reason, so that it can be made again once what it needs is in "
+                               "place.")
                     .arg(refused.join(QLatin1Char('\n')), done.restoredFrom);
+    if (!done.mended.isEmpty())
+        told << ObjectsNamingMain::mendedMessage(done.mended);
     if (!done.told.notLoaded.isEmpty())
         told << QStringLiteral("These of your own have no place in the server database, whose "
                                "tables its administrator keeps, so they did not come:\n%1\n\n"
@@ -808,14 +817,20 @@ Report restoreDatabase(const QString &backupPath)
     stopBackgroundReads();
     Report done;
     if (server) {
-        // What of the office's the server takes is the load's to tell.
+        // What of the office's the server takes is the load's to tell; what the new files could
+        // not take either did not come.
         done = restoreOnServer(newMain, newIndicator);
+        for (const Schema::ObjectKept &object : imported.kept.objects)
+            done.told.notLoaded << QStringLiteral("the ") + keptLine(object);
     } else {
         closeConnections();
         DataRootLock::ExclusiveUse lock;
         done = reopenConnections(
             !lock.acquired() || !bothFree() ? kInUse : replaceLiveFiles(newMain, newIndicator));
         done.kept = imported.kept;
+        done.mended = imported.mended;
+        for (ObjectsNamingMain::Mended &mended : done.mended)
+            mended.file = backupPath;
     }
     done.restoredFrom =
         QStringLiteral("the backup \"%1\"").arg(QDir::toNativeSeparators(backupPath));

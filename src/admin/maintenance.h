@@ -3,6 +3,7 @@
 #include "admin/serverbackup.h"
 #include "core/dbfiles.h"
 #include "core/dbsettings.h"
+#include "core/schema/objectsnamingmain.h"
 #include "core/schema/schema.h"
 
 #include <QDate>
@@ -43,6 +44,9 @@ struct Report
     // tells (ServerBackup::Told).
     Schema::KeptAside kept;
     ServerBackup::Told told;
+    // restore on SQLite: the views and triggers of the office's that named their own file "main",
+    // made again without it (or not at all), told with the restore (each named with the backup).
+    QList<ObjectsNamingMain::Mended> mended;
     QString restoredFrom;
 };
 

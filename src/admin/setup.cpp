@@ -165,7 +165,7 @@ QString setUpInstallation(const QString &installedVersion, QStringList *told)
 QString writeChangeScript(const QString &rowsSql, const QString &target)
 {
     const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
+    DbFiles::removeWithCompanions(part);
     QString error;
     {
         Sql::File file;
@@ -181,7 +181,7 @@ QString writeChangeScript(const QString &rowsSql, const QString &target)
             error = failure->description;
     }
     if (!error.isEmpty()) {
-        QFile::remove(part);
+        DbFiles::removeWithCompanions(part);
         return QStringLiteral("The change script \"%1\" could not be written: %2")
             .arg(target, error);
     }

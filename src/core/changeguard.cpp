@@ -202,7 +202,7 @@ Status checkTriggersAndViews(sqlite3 *handle, Guard &guard)
         probes.value() << writes.value();
     }
     guard.probing = true;
-    sqlite3_set_authorizer(handle, authorize, &guard);
+    const Sql::AuthorizerScope guarded(handle, authorize, &guard);
     Status result = success();
     for (const QString &probe : std::as_const(probes.value())) {
         guard.refusal.clear();
@@ -212,7 +212,6 @@ Status checkTriggersAndViews(sqlite3 *handle, Guard &guard)
         if (!guard.refusal.isEmpty() && result.ok())
             result = SqlError{SQLITE_AUTH, QStringLiteral("The change %1.").arg(guard.refusal)};
     }
-    sqlite3_set_authorizer(handle, nullptr, nullptr);
     return result;
 }
 
@@ -421,9 +420,11 @@ Status run(const QSqlDatabase &db, const QString &statement, const std::function
     if (!files)
         return files.error();
     Guard guard{files.value(), {}};
-    sqlite3_set_authorizer(handle, authorize, &guard);
-    Status result = keepingLogInSwitch(db, work);
-    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    Status result = success();
+    {
+        const Sql::AuthorizerScope guarded(handle, authorize, &guard);
+        result = keepingLogInSwitch(db, work);
+    }
     if (!result.ok()) {
         if (!guard.refusal.isEmpty())
             return SqlError{SQLITE_AUTH,

@@ -261,18 +261,20 @@ public:
     // Hands the statement over to a caller that steps and finalizes it through SQLite itself
     // (the benchmarks' bare yardsticks); this object is then empty.
     sqlite3_stmt *release() { return std::exchange(m_stmt, nullptr); }
-    bool hasMore() const { return m_more; }
+    bool hasMore() const { return !m_tail.toUtf8().trimmed().isEmpty(); }
+    // The text after the first statement, as SQLite left it unread.
+    const QString &tail() const { return m_tail; }
     int columnCount() const;
     bool isReadOnly() const;
 
 private:
-    Statement(sqlite3 *handle, sqlite3_stmt *stmt, QString sql, bool more);
+    Statement(sqlite3 *handle, sqlite3_stmt *stmt, QString sql, QString tail);
     SqlError error() const;
 
     sqlite3 *m_handle = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
     QString m_sql;
-    bool m_more = false;
+    QString m_tail;
 };
 
 // The first column of every row of a statement on a SQLite handle, as text.
@@ -283,8 +285,12 @@ Result<QList<QStringList>>
 textRows(sqlite3 *handle, const QString &sql, const QVariantList &binds = {});
 // The first column of the first row; a null value when there is no row.
 Result<QVariant> firstValue(sqlite3 *handle, const QString &sql, const QVariantList &binds = {});
-// Runs statements without values on a SQLite handle (a script, pragmas, transaction control).
+// Runs statements without values on a SQLite handle (a script, pragmas, transaction control):
+// only for texts the program itself wrote whole, never for one that holds a text read from a file.
 Status runScript(sqlite3 *handle, const QString &sql);
+// Runs one statement with its values on a SQLite handle; a text that holds more after it is
+// refused before anything runs.
+Status runOne(sqlite3 *handle, const QString &sql, const QVariantList &binds = {});
 
 // A SQLite file opened by a connection of its own, closed when it goes.
 class File
@@ -305,6 +311,30 @@ public:
 
 private:
     sqlite3 *m_handle = nullptr;
+};
+
+// SQLite's authorizer on a handle while the scope lives, beside the scopes around it on the same
+// handle (on the same thread): an action passes only where each of them lets it (SQLite asks
+// while it prepares a statement, and for the attachment of VACUUM INTO while it runs). A guard
+// that installs its own while another stands (a change row's, whose statement makes objects from
+// their texts) so keeps the other's refusals. `data` tells the scopes of one handle apart.
+class AuthorizerScope
+{
+public:
+    using Callback = int (*)(void *data,
+                             int action,
+                             const char *first,
+                             const char *second,
+                             const char *schema,
+                             const char *trigger);
+    AuthorizerScope(sqlite3 *handle, Callback callback, void *data);
+    ~AuthorizerScope();
+    AuthorizerScope(const AuthorizerScope &) = delete;
+    AuthorizerScope &operator=(const AuthorizerScope &) = delete;
+
+private:
+    sqlite3 *m_handle;
+    void *m_authorizer;
 };
 
 // Whether a connection reaches a PostgreSQL server.

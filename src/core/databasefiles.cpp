@@ -6,6 +6,7 @@
 
 #include <array>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <utility>
 
 using namespace Sql::Internal;
@@ -117,11 +118,11 @@ Result<StatementShape> inspectStatement(const QSqlDatabase &db, const QString &s
     return shape;
 }
 
-Statement::Statement(sqlite3 *handle, sqlite3_stmt *stmt, QString sql, bool more)
+Statement::Statement(sqlite3 *handle, sqlite3_stmt *stmt, QString sql, QString tail)
     : m_handle(handle)
     , m_stmt(stmt)
     , m_sql(std::move(sql))
-    , m_more(more)
+    , m_tail(std::move(tail))
 {
 }
 
@@ -136,14 +137,14 @@ Result<Statement> Statement::prepare(sqlite3 *handle, const QString &sql)
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK)
         return nativeError(handle, sql);
-    return Statement(handle, stmt, sql, !QByteArray(tail).trimmed().isEmpty());
+    return Statement(handle, stmt, sql, QString::fromUtf8(tail));
 }
 
 Statement::Statement(Statement &&other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr))
     , m_stmt(std::exchange(other.m_stmt, nullptr))
     , m_sql(std::move(other.m_sql))
-    , m_more(other.m_more)
+    , m_tail(std::move(other.m_tail))
 {
 }
 
@@ -154,7 +155,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
         m_handle = std::exchange(other.m_handle, nullptr);
         m_stmt = std::exchange(other.m_stmt, nullptr);
         m_sql = std::move(other.m_sql);
-        m_more = other.m_more;
+        m_tail = std::move(other.m_tail);
     }
     return *this;
 }
@@ -301,6 +302,84 @@ Status runScript(sqlite3 *handle, const QString &sql)
                sql};
     sqlite3_free(message);
     return e;
+}
+
+Status runOne(sqlite3 *handle, const QString &sql, const QVariantList &binds)
+{
+    auto statement = Statement::prepare(handle, sql);
+    if (!statement)
+        return statement.error();
+    if (statement.value().hasMore())
+        return SqlError{SQLITE_ERROR,
+                        QStringLiteral("The text holds more after its first statement; only one "
+                                       "statement is run."),
+                        sql};
+    return statement.value().run(binds);
+}
+
+namespace {
+
+struct Authorizer
+{
+    AuthorizerScope::Callback callback;
+    void *data;
+    bool operator==(const void *other) const { return data == other; }
+};
+
+// The authorizers of each handle of this thread, in the order their scopes were made (a map whose
+// values stay where they are while others come and go: SQLite holds the address of its handle's).
+std::unordered_map<sqlite3 *, QList<Authorizer>> &authorizers()
+{
+    thread_local std::unordered_map<sqlite3 *, QList<Authorizer>> all;
+    return all;
+}
+
+// Every authorizer of the handle is asked; the strictest answer holds.
+int authorizeByAll(void *data,
+                   int action,
+                   const char *first,
+                   const char *second,
+                   const char *schema,
+                   const char *trigger)
+{
+    const QList<Authorizer> &all = *static_cast<const QList<Authorizer> *>(data);
+    int answer = SQLITE_OK;
+    for (const Authorizer &a : all) {
+        const int said = a.callback(a.data, action, first, second, schema, trigger);
+        if (said == SQLITE_DENY)
+            return SQLITE_DENY;
+        if (said == SQLITE_IGNORE)
+            answer = SQLITE_IGNORE;
+    }
+    return answer;
+}
+
+void installAuthorizers(sqlite3 *handle)
+{
+    const auto found = authorizers().find(handle);
+    if (found == authorizers().end())
+        sqlite3_set_authorizer(handle, nullptr, nullptr);
+    else
+        sqlite3_set_authorizer(handle, authorizeByAll, &found->second);
+}
+
+} // namespace
+
+AuthorizerScope::AuthorizerScope(sqlite3 *handle, Callback callback, void *data)
+    : m_handle(handle)
+    , m_authorizer(data)
+{
+    authorizers()[handle].append({callback, data});
+    installAuthorizers(handle);
+}
+
+AuthorizerScope::~AuthorizerScope()
+{
+    auto found = authorizers().find(m_handle);
+    found->second.removeAt(found->second.lastIndexOf(m_authorizer));
+    if (found->second.isEmpty())
+        authorizers().erase(found);
+    installAuthorizers(m_handle);
 }
 
 File::~File()

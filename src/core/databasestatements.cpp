@@ -228,15 +228,7 @@ bool changesSchema(const QString &sql)
 Result<int> oneOnFile(const QSqlDatabase &db, const QString &sql, const QVariantList &binds)
 {
     sqlite3 *handle = db.isOpen() ? nativeHandle(db) : nullptr;
-    auto stmt = Statement::prepare(handle, sql);
-    if (!stmt)
-        return stmt.error();
-    if (stmt.value().hasMore())
-        return SqlError{SQLITE_ERROR,
-                        QStringLiteral("The text holds more after its first statement; only one "
-                                       "statement is run."),
-                        sql};
-    if (Status s = stmt.value().run(binds); !s)
+    if (Status s = runOne(handle, sql, binds); !s)
         return s.error();
     return sqlite3_changes(handle);
 }

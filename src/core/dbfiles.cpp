@@ -146,8 +146,8 @@ std::function<void()> &stepHook()
 
 void removeCompanions(const QString &path)
 {
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
+    for (const char *companion : kCompanions)
+        QFile::remove(path + QLatin1String(companion));
 }
 
 void removeWithCompanions(const QString &path)
@@ -969,6 +969,21 @@ std::optional<Failure> checkpoint(const QString &path)
     return execOn(path, "PRAGMA wal_checkpoint(TRUNCATE)");
 }
 
+namespace {
+
+QStringList withCompanions(const QStringList &patterns)
+{
+    QStringList all;
+    for (const QString &pattern : patterns) {
+        all << pattern;
+        for (const char *companion : kCompanions)
+            all << pattern + QLatin1String(companion);
+    }
+    return all;
+}
+
+} // namespace
+
 void removeLeftovers()
 {
     if (QFileInfo::exists(replaceIntentPath()))
@@ -992,7 +1007,9 @@ void removeLeftovers()
           "*-journal"}},
         {DataRoot::path(DataRoot::kBackupFolder),
          {"*.part", "*.main", "*.indicator", "*-wal", "*-shm", "*-journal"}},
-        {DataRoot::perUserFolder(), {"temp.db", "*.indicator-check"}},
+        // The scratch copies of backup, restore and move, each with its companions.
+        {DataRoot::perUserFolder(),
+         withCompanions({"temp.db", "move.db", "move.db.*", "restore-*.db", "*.indicator-check"})},
     };
     const QStringList live{QFileInfo(DataRoot::mainDbPath()).fileName(),
                            QFileInfo(DataRoot::indicatorDbPath()).fileName()};

@@ -200,8 +200,13 @@ bool syncFolder(const QString &folder);
 void setFileStepHook(std::function<void()> hook);
 void fileStep();
 
-// Removes the WAL and shared-memory files SQLite keeps beside a database file; with the file
-// itself in removeWithCompanions.
+// The files SQLite keeps beside a database file: its WAL, its shared memory, its rollback
+// journal.
+inline constexpr const char *kCompanions[] = {"-wal", "-shm", "-journal"};
+// Removes them, for a file that is removed, replaced or made anew (never for a live file in use,
+// whose hot journal SQLite rolls back as it opens it); with the file itself in
+// removeWithCompanions. A journal left beside a scratch copy by a killed run would otherwise meet
+// the next copy of that name.
 void removeCompanions(const QString &path);
 void removeWithCompanions(const QString &path);
 

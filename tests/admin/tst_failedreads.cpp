@@ -10,6 +10,7 @@
 #include "support/testdataroot.h"
 
 #include <QDir>
+#include <QFile>
 #include <sqlite3.h>
 
 // A statement SQLite refuses, or a read that breaks off because another program holds the file,
@@ -212,5 +213,35 @@ INSTANTIATE_TEST_SUITE_P(SqliteReads,
                              name.replace(QLatin1Char(' '), QLatin1Char('_'));
                              return name.toStdString();
                          });
+
+// The restore's private copy of a backup beside a journal that an interrupted writer of an
+// earlier copy of that name left (hot: no process holds it): SQLite may not roll it back into a
+// file it reads read-only, so the read fails. That is the machine's failure, told as what it is,
+// never as a backup that is no backup.
+TEST_F(DatabaseTest, AReadOfTheRestoresCopyThatFailsIsNeverToldAsADamagedBackup)
+{
+    const QString copy = scratch("temp.db");
+    ASSERT_TRUE(QFile::copy(backupFile(), copy));
+    const QString journal = copy + QStringLiteral("-journal");
+    {
+        Sql::File writer;
+        ASSERT_TRUE(writer.open(copy, SQLITE_OPEN_READWRITE).ok());
+        // Pages written into the file before the commit: the journal is the way back.
+        ASSERT_TRUE(Sql::runScript(writer.handle(),
+                                   QStringLiteral("PRAGMA cache_size = 1; BEGIN; CREATE TABLE "
+                                                  "tblWritten (x); WITH RECURSIVE n(i) AS (SELECT "
+                                                  "1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                                                  "2000) INSERT INTO tblWritten SELECT "
+                                                  "randomblob(200) FROM n"))
+                        .ok());
+        ASSERT_TRUE(QFile::copy(journal, journal + QStringLiteral(".left")));
+    }
+    ASSERT_TRUE(QFile::rename(journal + QStringLiteral(".left"), journal));
+
+    const auto checked = BackupImport::check(copy, scratch("check.indicator"));
+    EXPECT_EQ(checked.verdict, BackupImport::Verdict::Failed);
+    EXPECT_TRUE(checked.failure.description.contains(copy))
+        << checked.failure.description.toStdString();
+}
 
 } // namespace

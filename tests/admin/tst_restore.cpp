@@ -15,8 +15,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
+#include <sqlite3.h>
 
 // What an office makes in its database with tools of its own (its tables, its columns on the
 // program's tables, indexes, views, triggers, keys) across a backup and its restore: the restore
@@ -168,8 +171,12 @@ TEST_P(RestoreAtVersionTest, ARestoreBringsBackWhatTheOfficeMadeAsTheBackupHolds
         << "and the table whose rows it refuses: " << done.toStdString();
     EXPECT_TRUE(done.contains(QStringLiteral("the backup \"%1\"").arg(backup)))
         << "with where it stays: " << done.toStdString();
+    EXPECT_TRUE(done.contains("view vwBackupParts"))
+        << "the view made again without \"main\" is told with the restore: " << done.toStdString();
     EXPECT_EQ(officesReads(), before);
     EXPECT_EQ(rows("SELECT PartID FROM vwBackupParts ORDER BY PartID"), "P-1; P-2");
+    EXPECT_EQ(rows("SELECT Told FROM tblSchemaObjectMended WHERE Name = 'vwBackupParts'"), "1")
+        << "and not told again at the next start";
     EXPECT_EQ(rows("SELECT Kind, Name, TableName FROM tblSchemaObjectKept"),
               "table|tblOfficeHashed|tblOfficeHashed; index|idxOfficeHash|tblPart");
     EXPECT_EQ(rows("SELECT count(*) FROM sqlite_master WHERE name = 'idxOfficeHash'"), "0");
@@ -187,6 +194,184 @@ INSTANTIATE_TEST_SUITE_P(Versions,
                          [](const ::testing::TestParamInfo<int> &version) {
                              return QStringLiteral("Schema%1").arg(version.param).toStdString();
                          });
+
+// The backup's AutoNumber counters come back as numbers, and the planner's statistics row for
+// row, so that the plans after a restore are those before it.
+TEST_F(RestoreTest, ARestoreGivesBackTheCountersAsNumbersAndThePlannersStatistics)
+{
+    SKIP_ON_SERVER("the statistics and counters of SQLite's files; the server keeps its own");
+    exec(gcnMain.db(),
+         "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (41, 7), (42, 7)");
+    exec(gcnIndicator.db(), "INSERT INTO tblSite (SiteID, SiteName) VALUES (9, 'Depot')");
+    exec(gcnMain.db(), "ANALYZE main");
+    exec(gcnIndicator.db(), "ANALYZE main");
+    const auto statistics = [] {
+        return rows("SELECT tbl, idx, stat FROM main.sqlite_stat1 UNION ALL SELECT tbl, idx, stat "
+                    "FROM indicator.sqlite_stat1 ORDER BY 1, 2");
+    };
+    const std::string before = statistics();
+    ASSERT_NE(before, "");
+    const QString backup = folder + QStringLiteral("/counted");
+    ASSERT_EQ(Maintenance::backupDatabase(backup).outcome, Maintenance::Outcome::Done);
+    exec(gcnMain.db(), "DELETE FROM tblWorkorder");
+    exec(gcnMain.db(), "ANALYZE main");
+    ASSERT_NE(statistics(), before);
+
+    const QStringList told = restoreThroughTheDialog(backup);
+    ASSERT_GE(told.size(), 2) << told.join("|").toStdString();
+    EXPECT_TRUE(told[1].startsWith("Database restored successfully.")) << told[1].toStdString();
+    EXPECT_EQ(statistics(), before);
+    EXPECT_EQ(rows("SELECT DISTINCT typeof(seq) FROM main.sqlite_sequence UNION SELECT "
+                   "typeof(seq) FROM indicator.sqlite_sequence"),
+              "integer");
+    EXPECT_EQ(rows("SELECT seq FROM sqlite_sequence WHERE name = 'tblWorkorder'"), "42");
+}
+
+namespace {
+
+// Runs `plant` on the indicator file the backup carries: its bytes written out as a file of
+// their own, and put back into the backup once planted.
+void inCarriedIndicator(const QString &backup, const std::function<void(const QString &)> &plant)
+{
+    const QString path = backup + QStringLiteral(".indicator");
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(fileValue(backup, "SELECT image FROM HarvenlodeIndicatorImage").toByteArray());
+    }
+    ASSERT_NO_FATAL_FAILURE(plant(path));
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    Sql::File file;
+    ASSERT_TRUE(file.open(backup, SQLITE_OPEN_READWRITE).ok());
+    auto put = Sql::Statement::prepare(
+        file.handle(), QStringLiteral("UPDATE HarvenlodeIndicatorImage SET image = ?"));
+    ASSERT_TRUE(put.ok());
+    ASSERT_TRUE(put.value().run({in.readAll()}).ok());
+    QFile::remove(path);
+}
+
+// An object of the office's in a backup whose text an office's tool gave more after its
+// statement: further statements that reach another file of the machine, or only blanks and
+// comments.
+struct TailCase
+{
+    const char *name;
+    bool indicator;     // in the indicator file the backup carries
+    const char *made;   // what the tool made before
+    const char *object; // the object whose text goes on
+    const char *told;   // how the restore names it; none: a tail of comments, made as it reads
+    FilesElsewhere::Reach reach = FilesElsewhere::Reach::Both;
+};
+
+void PrintTo(const TailCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+const TailCase kTailCases[] = {
+    {"OfficeTable",
+     false,
+     "CREATE TABLE tblOfficeNote (NoteID INTEGER PRIMARY KEY, Note TEXT);"
+     "INSERT INTO tblOfficeNote VALUES (1, 'kept in the backup');",
+     "tblOfficeNote",
+     "table tblOfficeNote"},
+    {"OfficeIndex",
+     false,
+     "CREATE INDEX idxOfficePartPrice ON tblPart (Price)",
+     "idxOfficePartPrice",
+     "index idxOfficePartPrice of tblPart"},
+    // tblEquipment carries a column of the office's, so the restore makes it anew, and with it
+    // the trigger.
+    {"TriggerOfATableMadeAnew",
+     false,
+     "ALTER TABLE tblEquipment ADD COLUMN OfficeTag TEXT;"
+     "CREATE TABLE tblOfficeLog (Said TEXT);"
+     "CREATE TRIGGER trOfficeTag AFTER UPDATE OF OfficeTag ON tblEquipment BEGIN INSERT INTO "
+     "tblOfficeLog VALUES (NEW.OfficeTag); END",
+     "trOfficeTag",
+     "trigger trOfficeTag of tblEquipment",
+     // made on the restore's copy of the backup, which opens no new file
+     FilesElsewhere::Reach::OtherFile},
+    {"OfficeView",
+     false,
+     "CREATE VIEW vwOfficeParts AS SELECT PartID FROM tblPart",
+     "vwOfficeParts",
+     "view vwOfficeParts"},
+    {"IndicatorFileTable",
+     true,
+     "CREATE TABLE tblOfficeRegion (Region TEXT); INSERT INTO tblOfficeRegion VALUES ('North')",
+     "tblOfficeRegion",
+     "table tblOfficeRegion"},
+    {"ViewEndingInComments",
+     false,
+     "CREATE VIEW vwOfficeParts AS SELECT PartID FROM tblPart",
+     "vwOfficeParts",
+     nullptr},
+};
+
+} // namespace
+
+class TailTest : public RestoreTest, public ::testing::WithParamInterface<TailCase>
+{
+};
+
+// A backup whose office object's text goes on after its statement with statements that attach
+// another SQLite file of the machine and write to it, and attach a path where no file stands.
+// SQLite reads such a file as sound (the first statement of each text alone). Restored, on SQLite
+// and on a server installation, it reaches nothing outside the database: the other file is as it
+// was and no file is made. The object is not made from that text but kept and told; a text that
+// ends in blanks and comments is made as it reads.
+TEST_P(TailTest, ATextThatGoesOnAfterItsStatementReachesNothingOutsideTheDatabase)
+{
+    const TailCase &c = GetParam();
+    const FilesElsewhere elsewhere(root() + QStringLiteral("/elsewhere"));
+    const QString backup = folder + QStringLiteral("/office");
+    ASSERT_EQ(Maintenance::backupDatabase(backup).outcome, Maintenance::Outcome::Done);
+    const QString tail =
+        c.told ? elsewhere.tail(c.reach) : QStringLiteral("\n  -- by hand\n  /* once */ ");
+    const auto plant = [&](const QString &path) {
+        ASSERT_NO_FATAL_FAILURE(runWithShellSha3(path, QLatin1String(c.made)));
+        ASSERT_NO_FATAL_FAILURE(appendToStoredText(path, QLatin1String(c.object), tail));
+    };
+    if (c.indicator) {
+        ASSERT_NO_FATAL_FAILURE(inCarriedIndicator(backup, plant));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(plant(backup));
+    }
+
+    const QStringList told = restoreThroughTheDialog(backup);
+    EXPECT_EQ(elsewhere.changes(), "");
+    ASSERT_GE(told.size(), 2) << told.join("|").toStdString()
+                              << errorDescriptions().join("|").toStdString();
+    const QString done = told[1];
+    EXPECT_TRUE(done.startsWith("Database restored successfully.")) << done.toStdString();
+    const QString schema = c.indicator ? QStringLiteral("indicator") : QStringLiteral("main");
+    if (!c.told) {
+        EXPECT_FALSE(done.contains("its text holds more")) << done.toStdString();
+        if (!testsOnServer())
+            EXPECT_EQ(rows("SELECT count(*) FROM vwOfficeParts"), "0");
+        return;
+    }
+    EXPECT_TRUE(done.contains(QLatin1String(c.told) +
+                              ": its text holds more than its own CREATE statement"))
+        << done.toStdString();
+    if (!testsOnServer()) {
+        EXPECT_EQ(rows(QStringLiteral("SELECT Name, instr(Sql, 'ATTACH DATABASE') > 0 FROM "
+                                      "%1.tblSchemaObjectKept")
+                           .arg(schema)),
+                  std::string(c.object) + "|1")
+            << "kept with its whole text";
+        EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM %1.sqlite_master WHERE name = '%2'")
+                           .arg(schema, QLatin1String(c.object))),
+                  "0");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Objects,
+                         TailTest,
+                         ::testing::ValuesIn(kTailCases),
+                         [](const ::testing::TestParamInfo<TailCase> &c) { return c.param.name; });
 
 namespace {
 

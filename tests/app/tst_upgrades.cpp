@@ -1,10 +1,12 @@
 #include "admin/maintenance.h"
 #include "core/clock.h"
 #include "core/database.h"
+#include "core/paths.h"
 #include "core/schema/schema.h"
 #include "core/schema/schemaupdate.h"
 #include "startup/startup.h"
 #include "startup/startupcopy.h"
+#include "support/filereads.h"
 #include "support/testdataroot.h"
 #include "workorders/posting.h"
 
@@ -367,4 +369,91 @@ TEST_F(UpgradeTest, OpenWorkWithoutItsParentIsSetAsideAtTheStartAndInItsBackups)
     toldOfTheRows(2);
     EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('|').toStdString();
     closeDatabase();
+}
+
+// A database of an earlier release whose office objects' texts go on after their statement with
+// statements that attach another SQLite file of the machine and write to it, and attach a path
+// where no file stands (an office's tool wrote the schema itself; SQLite reads the file as sound):
+// a trigger, an index and a view of the part lines, which the next step makes anew; a view under
+// the name that step makes them anew under, which it sets aside; a view that names its own file
+// "main", which the start makes again. The start updates the database and reaches nothing outside
+// it; each such object is not made from its text but kept with it, and told.
+TEST_F(UpgradeTest, TextsThatGoOnAfterTheirStatementReachNothingOutsideAtAnUpdate)
+{
+    SKIP_ON_SERVER("the texts SQLite's files keep of their objects");
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(18));
+    const FilesElsewhere elsewhere(root() + QStringLiteral("/elsewhere"));
+    gcnMain.close();
+    gcnIndicator.close();
+    const QStringList objects{QStringLiteral("trOfficePart"),
+                              QStringLiteral("idxOfficePrice"),
+                              QStringLiteral("vwOfficePartLines"),
+                              QStringLiteral("tblWoPartUsed_Keyed"),
+                              QStringLiteral("vwOfficeParts")};
+    ASSERT_NO_FATAL_FAILURE(runWithShellSha3(
+        DataRoot::mainDbPath(),
+        "CREATE TABLE tblOfficeLog (Said TEXT);"
+        "CREATE TRIGGER trOfficePart AFTER INSERT ON tblWoPartUsed BEGIN INSERT INTO tblOfficeLog "
+        "VALUES (NEW.PartID); END;"
+        "CREATE INDEX idxOfficePrice ON tblWoPartUsed (Price);"
+        "CREATE VIEW vwOfficePartLines AS SELECT PartID FROM tblWoPartUsed;"
+        "CREATE VIEW tblWoPartUsed_Keyed AS SELECT 1 AS x;"
+        "CREATE VIEW vwOfficeParts AS SELECT PartID FROM main.tblPart;"));
+    for (const QString &object : objects)
+        ASSERT_NO_FATAL_FAILURE(
+            appendToStoredText(DataRoot::mainDbPath(), object, elsewhere.tail()));
+
+    ASSERT_NO_FATAL_FAILURE(startBringsItUpToDate());
+    EXPECT_EQ(elsewhere.changes(), "");
+    const QString told = prompts().texts().join(QStringLiteral("\n"));
+    for (const QString &object : objects) {
+        EXPECT_EQ(
+            value(
+                QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = '%1'").arg(object))
+                .toInt(),
+            0)
+            << object.toStdString() << " is not made from its text";
+        EXPECT_TRUE(told.contains(object)) << object.toStdString() << " in " << told.toStdString();
+    }
+    EXPECT_TRUE(told.contains("its text holds more than its own CREATE statement"))
+        << told.toStdString();
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblSchemaObjectKept WHERE instr(Sql, "
+                                   "'ATTACH DATABASE') > 0"))
+                  .toInt(),
+              4)
+        << "each kept with its whole text, the view made again without main in its own table";
+    EXPECT_EQ(value(QStringLiteral("SELECT MadeAs IS NULL FROM tblSchemaObjectMended WHERE Name = "
+                                   "'vwOfficeParts'"))
+                  .toInt(),
+              1);
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('|').toStdString();
+}
+
+// A table a step makes that stands already in the step's shape, with a column of the office's
+// whose declared type is a quoted name that holds statements reaching another SQLite file of the
+// machine (SQLite takes any name for a type): the start keeps the table with that column, of that
+// very type, and runs nothing of it.
+TEST_F(UpgradeTest, AnOfficeColumnsTypeIsCarriedAsTheTypeItIs)
+{
+    SKIP_ON_SERVER("the types SQLite's files keep of their columns");
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(16));
+    const FilesElsewhere elsewhere(root() + QStringLiteral("/elsewhere"));
+    const QString type = QStringLiteral("TEXT") + elsewhere.tail(FilesElsewhere::Reach::OtherFile);
+    exec(QStringLiteral("CREATE TABLE tblWoPartUsedAside (ServiceUsedID INTEGER, PartID TEXT, "
+                        "QuantityRequired REAL, QuantityUsed REAL, Price REAL, Used INTEGER, "
+                        "SupplierID INTEGER, RowVersion INTEGER, Told INTEGER, OfficeBin %1)")
+             .arg(Sql::quotedIdentifier(type)));
+    exec(QStringLiteral("INSERT INTO tblWoPartUsedAside (ServiceUsedID, PartID, Told, OfficeBin) "
+                        "VALUES (9, 'mine', 1, 'bin 9')"));
+
+    ASSERT_NO_FATAL_FAILURE(startBringsItUpToDate());
+    EXPECT_EQ(elsewhere.changes(), "");
+    EXPECT_EQ(value(QStringLiteral("SELECT PartID || ' in ' || OfficeBin FROM tblWoPartUsedAside"))
+                  .toString(),
+              "mine in bin 9");
+    EXPECT_EQ(value(QStringLiteral("SELECT type FROM pragma_table_info('tblWoPartUsedAside') "
+                                   "WHERE name = 'OfficeBin'"))
+                  .toString(),
+              type);
+    EXPECT_TRUE(errors().isEmpty()) << errorDescriptions().join('|').toStdString();
 }

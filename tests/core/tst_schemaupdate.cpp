@@ -1370,8 +1370,6 @@ public:
     {
         if (testsOnServer())
             runOnMain("DROP EVENT TRIGGER hl_stop_here");
-        else
-            sqlite3_set_authorizer(Sql::nativeHandle(gcnMain.db()), nullptr, nullptr);
     }
     StopInTheMiddle(const StopInTheMiddle &) = delete;
     StopInTheMiddle &operator=(const StopInTheMiddle &) = delete;
@@ -1387,25 +1385,23 @@ public:
             runOnMain("UPDATE hl_stop SET At = ?", {at});
             return;
         }
-        sqlite3_set_authorizer(
-            Sql::nativeHandle(gcnMain.db()),
-            at == 0 ? nullptr
-                    : +[](void *self,
-                          int action,
-                          const char *,
-                          const char *,
-                          const char *,
-                          const char *) {
-                          auto *stop = static_cast<StopInTheMiddle *>(self);
-                          const bool ends = action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT;
-                          return ++stop->m_seen >= stop->m_at && !ends ? SQLITE_DENY : SQLITE_OK;
-                      },
-            this);
+        // Beside the authorizers the update itself puts on the connection.
+        m_scope.reset();
+        if (at != 0)
+            m_scope.emplace(
+                Sql::nativeHandle(gcnMain.db()),
+                [](void *self, int action, const char *, const char *, const char *, const char *) {
+                    auto *stop = static_cast<StopInTheMiddle *>(self);
+                    const bool ends = action == SQLITE_TRANSACTION || action == SQLITE_SAVEPOINT;
+                    return ++stop->m_seen >= stop->m_at && !ends ? SQLITE_DENY : SQLITE_OK;
+                },
+                this);
     }
 
 private:
     qint64 m_at = 0;
     qint64 m_seen = 0;
+    std::optional<Sql::AuthorizerScope> m_scope;
 };
 
 } // namespace

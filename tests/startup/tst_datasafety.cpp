@@ -7,6 +7,7 @@
 #include "core/dbfiles.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/worktick.h"
 #include "records/clsequipmentmanager.h"
 #include "startup/filemarks.h"
 #include "startup/startup.h"
@@ -149,8 +150,9 @@ QStringList leftovers()
                 QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     found += QDir(DataRoot::path(DataRoot::kBackupFolder))
                  .entryList({"*.part", "*.main", "*.indicator"}, QDir::Files);
-    found +=
-        QDir(DataRoot::perUserFolder()).entryList({"temp.db", "*.indicator-check"}, QDir::Files);
+    found += QDir(DataRoot::perUserFolder())
+                 .entryList({"temp.db*", "*.indicator-check*", "restore-*.db*", "move.db*"},
+                            QDir::Files);
     return found;
 }
 
@@ -370,6 +372,57 @@ TEST_F(DataSafetyTest, AJournalLeftByAnInterruptedWriterIsRolledBackAtTheNextSta
     ASSERT_TRUE(QFileInfo::exists(DataRoot::indicatorDbPath() + "-journal"));
     startAgain();
     EXPECT_EQ(count("SELECT count(*) FROM tblSysOption WHERE SysOption LIKE 'x%'"), 0);
+}
+
+// A restore killed while it readies its private copy of the backup (a table of the program's that
+// carries a column of the office's is made anew there, under SQLite's rollback journal) leaves the
+// copy's journal behind. That never stops a later restore of a sound backup, and a start removes
+// what such a kill left.
+TEST_F(DataSafetyTest, ARestoreKilledWhileItReadiesItsCopyNeverStopsTheNextOne)
+{
+    const QString backup = backupOfOneSupplier();
+    // Units enough that making their table anew writes pages of the copy before its commit.
+    ASSERT_NO_FATAL_FAILURE(runWithShellSha3(
+        backup,
+        "ALTER TABLE tblEquipment ADD COLUMN OfficeTag TEXT;"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "INSERT INTO tblEquipment (EquipmentID, UnitNo, OfficeTag) SELECT i, 'U-' || i, "
+        "hex(randomblob(100)) FROM n"));
+    const QString journal = DataRoot::perUserFolder() + "/temp.db-journal";
+    // A journal is the way back, which the next reader of the file must roll back, once its header
+    // is written whole (before the first page of the file is written).
+    const auto hot = [&journal] {
+        QFile f(journal);
+        return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray::fromHex("d9d505f920a163d7");
+    };
+    const auto killedWhileTheCopyIsReadied = [&] {
+        gcnMain.close();
+        gcnIndicator.close();
+        DataRootLock::release();
+        const int code = inChild([&] {
+            DatabaseTest::reopenConnections();
+            const WorkTick::Scope killed([&] {
+                if (hot())
+                    _exit(kCrashed);
+            });
+            restoreDatabase(backup);
+        });
+        ASSERT_EQ(code, kCrashed) << "killed while the copy's journal was the way back";
+        ASSERT_TRUE(hot());
+    };
+
+    ASSERT_NO_FATAL_FAILURE(killedWhileTheCopyIsReadied());
+    reopenConnections();
+    const Report restored = restoreDatabase(backup);
+    EXPECT_EQ(restored.outcome, Outcome::Done) << restored.failure.description.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM tblSupplier"), 1);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+
+    exec("INSERT INTO tblSupplier (SupplierID, Name) VALUES (2, 'second')");
+    ASSERT_NO_FATAL_FAILURE(killedWhileTheCopyIsReadied());
+    startAgain();
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM tblSupplier"), 2) << "the killed restore changed nothing";
 }
 
 TEST_F(DataSafetyTest, TheDatabaseFilesHoldEveryChangeAfterANormalClose)

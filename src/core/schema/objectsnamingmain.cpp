@@ -9,6 +9,7 @@
 #include "core/prompter.h"
 #include "core/schema/schema.h"
 #include "core/schema/sqltokens.h"
+#include "core/schema/storedtexts.h"
 #include "core/transaction.h"
 
 #include <QDir>
@@ -149,38 +150,51 @@ public:
                 m_file.open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY);
             !opened)
             return opened;
-        return Sql::runScript(m_file.handle(),
-                              QStringLiteral("ATTACH ':memory:' AS %1").arg(kSchema));
+        m_guard.emplace(m_file.handle());
+        return m_guard->attach(QStringLiteral(":memory:"), kSchema);
     }
 
-    // Whether SQLite refuses the object there because it names another database ("main"). A
-    // trigger is made on a table (or view) of its table's name there. Should SQLite refuse it for
-    // any other reason, its text decides: one that names main is taken as refused.
+    // Whether SQLite refuses the object there because it names another database ("main"), as it
+    // reads the object: the first statement of its text. A trigger is made on a table (or view) of
+    // its table's name there. Should SQLite refuse it for any other reason, its text decides: one
+    // that names main is taken as refused.
     Result<bool> refuses(const SchemaObject &object, bool onView)
     {
-        const std::optional<QString> text = madeIn(kSchema, object);
+        const QList<SqlTokens::Statement> statements = SqlTokens::statements(object.sql);
+        SchemaObject first = object;
+        if (!statements.isEmpty())
+            first.sql = statements.first().text(object.sql);
+        const std::optional<QString> text = madeIn(kSchema, first);
         if (!text)
             return namesMain(object.sql);
-        QString probe = QStringLiteral("SAVEPOINT beside;\n");
+        if (const Status s = Sql::runScript(m_file.handle(), QStringLiteral("SAVEPOINT beside"));
+            !s)
+            return s.error();
+        Status made = success();
         if (object.type == QLatin1String("trigger"))
-            probe += (onView ? QStringLiteral("CREATE VIEW %1.%2 AS SELECT 1;\n")
-                             : QStringLiteral("CREATE TABLE %1.%2 (x);\n"))
-                         .arg(kSchema, Sql::quotedIdentifier(object.table));
-        const Status made = Sql::runScript(m_file.handle(), probe + *text + QLatin1Char(';'));
+            made = Sql::runScript(m_file.handle(),
+                                  (onView ? QStringLiteral("CREATE VIEW %1.%2 AS SELECT 1")
+                                          : QStringLiteral("CREATE TABLE %1.%2 (x)"))
+                                      .arg(kSchema, Sql::quotedIdentifier(object.table)));
+        const auto refused =
+            made ? StoredTexts::make(m_file.handle(), {object.type, object.name, kSchema}, *text)
+                 : Result<std::optional<QString>>(std::optional(made.error().description));
         if (const Status undone = Sql::runScript(
                 m_file.handle(), QStringLiteral("ROLLBACK TO beside; RELEASE beside"));
             !undone)
             return undone.error();
-        if (made)
+        if (!refused)
+            return refused.error();
+        if (!refused.value())
             return false;
-        return made.error().description.contains(
-                   QLatin1String("cannot reference objects in database")) ||
+        return refused.value()->contains(QLatin1String("cannot reference objects in database")) ||
                namesMain(object.sql);
     }
 
 private:
     static constexpr QLatin1String kSchema{"beside"};
     Sql::File m_file;
+    std::optional<StoredTexts::Guard> m_guard; // goes before the file closes
 };
 
 // Marks the objects SQLite refuses where the other connection attaches their file: only one whose
@@ -252,77 +266,62 @@ Status drop(sqlite3 *handle, const SchemaObject &object)
                               .arg(object.type.toUpper(), Sql::quotedIdentifier(object.name)));
 }
 
-// Makes the object from `text`; no value when SQLite refuses the text (a trigger of a view that
-// was not made again), any other failure is the error.
-Result<std::optional<QString>> make(sqlite3 *handle, const QString &text)
+// Makes the object from `text`; no value when it is not made (SQLite refuses the text, a trigger
+// of a view that was not made again, or the text holds more than its own statement); any other
+// failure is the error.
+Result<std::optional<QString>>
+make(sqlite3 *handle, const SchemaObject &object, const QString &text)
 {
-    auto create = Sql::Statement::prepare(handle, text);
-    Status made = create ? create.value().run() : Status(create.error());
-    if (made)
-        return std::optional(text);
-    if ((made.error().number & 0xff) != SQLITE_ERROR)
-        return made.error();
-    return std::optional<QString>();
+    const auto refused = StoredTexts::make(handle, {object.type, object.name}, text);
+    if (!refused)
+        return refused.error();
+    return refused.value() ? std::optional<QString>() : std::optional(text);
 }
 
-// Keeps the object's text as it was, and what it was made as, not told yet.
-Status keep(sqlite3 *handle, const SchemaObject &object, const std::optional<QString> &madeAs)
+// Keeps the object's text as it was, and what it was made as; told or not yet.
+Status
+keep(sqlite3 *handle, const SchemaObject &object, const std::optional<QString> &madeAs, Told told)
 {
     return Schema::insertIntoShippedTable(
         handle,
         QStringLiteral("tblschemaobjectmended.sql"),
         QStringLiteral("INSERT INTO main.%1 (Kind, Name, TableName, Sql, MadeAs, MendedOn, Told) "
-                       "VALUES (?, ?, ?, ?, ?, ?, 0)")
+                       "VALUES (?, ?, ?, ?, ?, ?, ?)")
             .arg(kMendedTable),
         {object.type,
          object.name,
          object.table,
          object.sql,
          madeAs ? QVariant(*madeAs) : QVariant(),
-         Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+         Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+         told == Told::Already ? 1 : 0});
 }
 
-// One object of a file that the office is told of: made again without "main", or not at all.
-struct Told
+// What became of an object the mend kept.
+Mended::Outcome outcomeOf(const QString &sql, bool madeAgain)
 {
-    QString kind;
-    QString name;
-    QString file;
-    bool madeAgain;
-    qint64 row; // its row in the file's tblSchemaObjectMended
+    if (madeAgain)
+        return Mended::Outcome::MadeAgain;
+    return StoredTexts::goesOn(sql) ? Mended::Outcome::TextGoesOn : Mended::Outcome::TakenOut;
+}
+
+// One object of a live file that the office was not told of yet, and its row in the file's
+// tblSchemaObjectMended.
+struct Untold
+{
+    Mended mended;
+    qint64 row;
 };
 
-QString toldLines(const QList<Told> &told, bool madeAgain)
+QString mendedLines(const QList<Mended> &mended, Mended::Outcome outcome)
 {
     QStringList lines;
-    for (const Told &t : told) {
-        if (t.madeAgain == madeAgain)
+    for (const Mended &m : mended) {
+        if (m.outcome == outcome)
             lines << QStringLiteral("%1 %2 in \"%3\"")
-                         .arg(t.kind, t.name, QDir::toNativeSeparators(t.file));
+                         .arg(m.kind, m.name, QDir::toNativeSeparators(m.file));
     }
     return lines.join(QLatin1Char('\n'));
-}
-
-QString mendedMessage(const QList<Told> &told)
-{
-    QStringList parts;
-    if (const QString made = toldLines(told, true); !made.isEmpty())
-        parts << QStringLiteral(
-                     "These views and triggers of your own named their own database file "
-                     "\"main\", which SQLite cannot read where Harvenlode reads the two database "
-                     "files together:\n%1\n\nHarvenlode made each again without \"main\", which "
-                     "means the same in its own file.")
-                     .arg(made);
-    if (const QString out = toldLines(told, false); !out.isEmpty())
-        parts << QStringLiteral(
-                     "These views and triggers of your own named their own database file "
-                     "\"main\" where taking the name out could change what they mean, so "
-                     "Harvenlode took them out of the file:\n%1\n\nMake each again without "
-                     "\"main\" once you have looked at it.")
-                     .arg(out);
-    parts << QStringLiteral("The text of each as it was is kept in the table %1 of its file.")
-                 .arg(kMendedTable);
-    return parts.join(QStringLiteral("\n\n"));
 }
 
 // Whether the file of `c` keeps an object the office was not told of.
@@ -339,31 +338,36 @@ Result<bool> anyUntold(const Connection &c)
 }
 
 // What the file of `c` kept and has not told.
-Result<QList<Told>> untoldIn(const Connection &c)
+Result<QList<Untold>> untoldIn(const Connection &c)
 {
     const auto untold = anyUntold(c);
     if (!untold || !untold.value())
-        return untold ? Result<QList<Told>>(QList<Told>()) : Result<QList<Told>>(untold.error());
-    const auto rows = Sql::select(c.db(),
-                                  QStringLiteral("SELECT Kind, Name, MadeAs IS NOT NULL, rowid "
-                                                 "FROM main.%1 WHERE Told = 0 ORDER BY rowid")
-                                      .arg(kMendedTable));
+        return untold ? Result<QList<Untold>>(QList<Untold>())
+                      : Result<QList<Untold>>(untold.error());
+    const auto rows =
+        Sql::select(c.db(),
+                    QStringLiteral("SELECT Kind, Name, Sql, MadeAs IS NOT NULL, rowid "
+                                   "FROM main.%1 WHERE Told = 0 ORDER BY rowid")
+                        .arg(kMendedTable));
     if (!rows)
         return rows.error();
-    QList<Told> told;
+    QList<Untold> told;
     for (const QVariantList &row : rows.value().rows())
-        told.append(
-            {row[0].toString(), row[1].toString(), c.path(), row[2].toBool(), row[3].toLongLong()});
+        told.append({{row[0].toString(),
+                      row[1].toString(),
+                      c.path(),
+                      outcomeOf(row[2].toString(), row[3].toBool())},
+                     row[4].toLongLong()});
     return told;
 }
 
 // Marks told what the office was told of the file of `c` (those rows alone: a mend since is told
 // at the next start). A failure is written to the error log: the next start tells them again.
-void markTold(const Connection &c, const QList<Told> &told)
+void markTold(const Connection &c, const QList<Untold> &told)
 {
     QList<qint64> rows;
-    for (const Told &t : told) {
-        if (t.file == c.path())
+    for (const Untold &t : told) {
+        if (t.mended.file == c.path())
             rows << t.row;
     }
     if (rows.isEmpty() || !c.isOpen())
@@ -436,26 +440,27 @@ std::optional<QString> withoutMain(const QString &sql)
     return text;
 }
 
-Result<int> mend(sqlite3 *handle)
+Result<QList<Mended>> mend(sqlite3 *handle, Told told)
 {
     auto objects = viewsAndTriggers(handle);
     if (!objects)
         return objects.error();
     const auto refused = markRefused(objects.value());
     if (!refused || !refused.value())
-        return refused ? Result<int>(0) : Result<int>(refused.error());
+        return refused ? Result<QList<Mended>>(QList<Mended>())
+                       : Result<QList<Mended>>(refused.error());
     const QList<Again> again = objectsToMakeAgain(objects.value());
     // The triggers go first: a view that goes takes its triggers with it.
     for (auto a = again.crbegin(); a != again.crend(); ++a) {
         if (const Status dropped = drop(handle, a->object); !dropped)
             return dropped.error();
     }
-    int kept = 0;
+    QList<Mended> kept;
     for (const auto &[o, refusedOne] : again) {
         const std::optional<QString> text = refusedOne ? withoutMain(o.sql) : std::optional(o.sql);
         std::optional<QString> madeAs;
         if (text) {
-            auto made = make(handle, *text);
+            auto made = make(handle, o, *text);
             if (!made)
                 return made.error();
             madeAs = made.value();
@@ -463,14 +468,14 @@ Result<int> mend(sqlite3 *handle)
         // One made again as it was is the office's as it was, unless it could not be made.
         if (!refusedOne && madeAs)
             continue;
-        if (const Status s = keep(handle, o, madeAs); !s)
+        if (const Status s = keep(handle, o, madeAs, told); !s)
             return s.error();
-        ++kept;
+        kept << Mended{o.type, o.name, {}, outcomeOf(o.sql, madeAs.has_value())};
     }
     return kept;
 }
 
-Result<int> mendFile(const QString &path)
+Result<QList<Mended>> mendFile(const QString &path, Told told)
 {
     {
         Sql::File reader;
@@ -485,7 +490,7 @@ Result<int> mendFile(const QString &path)
         if (!refused)
             return refused.error();
         if (!refused.value())
-            return 0;
+            return QList<Mended>();
     }
     Sql::File file;
     if (const Status opened =
@@ -493,20 +498,52 @@ Result<int> mendFile(const QString &path)
         !opened)
         return opened.error();
     sqlite3_busy_timeout(file.handle(), Sql::kLockTimeoutMs);
+    const StoredTexts::Guard guard(file.handle());
     FileTransaction transaction(file.handle());
     if (!transaction.started())
         return transaction.started().error();
-    const auto mended = mend(file.handle());
+    auto mended = mend(file.handle(), told);
     if (!mended)
         return mended.error();
     if (const Status committed = transaction.commit(); !committed)
         return committed.error();
+    for (Mended &m : mended.value())
+        m.file = path;
     return mended;
+}
+
+QString mendedMessage(const QList<Mended> &mended)
+{
+    QStringList parts;
+    if (const QString made = mendedLines(mended, Mended::Outcome::MadeAgain); !made.isEmpty())
+        parts << QStringLiteral(
+                     "These views and triggers of your own named their own database file "
+                     "\"main\", which SQLite cannot read where Harvenlode reads the two database "
+                     "files together:\n%1\n\nHarvenlode made each again without \"main\", which "
+                     "means the same in its own file.")
+                     .arg(made);
+    if (const QString out = mendedLines(mended, Mended::Outcome::TakenOut); !out.isEmpty())
+        parts << QStringLiteral(
+                     "These views and triggers of your own named their own database file "
+                     "\"main\" where taking the name out could change what they mean, so "
+                     "Harvenlode took them out of the file:\n%1\n\nMake each again without "
+                     "\"main\" once you have looked at it.")
+                     .arg(out);
+    if (const QString out = mendedLines(mended, Mended::Outcome::TextGoesOn); !out.isEmpty())
+        parts << QStringLiteral(
+                     "These views and triggers of your own were to be made again, but the text of "
+                     "each holds more than its own statement, and Harvenlode runs nothing of such "
+                     "a text, so it took them out of the file:\n%1\n\nMake each again from its "
+                     "own statement once you have looked at it.")
+                     .arg(out);
+    parts << QStringLiteral("The text of each as it was is kept in the table %1 of its file.")
+                 .arg(kMendedTable);
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 void tellMended()
 {
-    QList<Told> told;
+    QList<Untold> told;
     for (const Connection *c : {&gcnMain, &gcnIndicator}) {
         if (!c->isOpen() || c->engine() != Engine::SQLite)
             continue;
@@ -524,7 +561,10 @@ void tellMended()
     // Marked told once the office has read it: a start stopped before leaves it to the next.
     if (!told.isEmpty())
         showAfterWrite([told] {
-            prompter().inform(mendedMessage(told), Prompter::Icon::Warning);
+            QList<Mended> mended;
+            for (const Untold &t : told)
+                mended << t.mended;
+            prompter().inform(mendedMessage(mended), Prompter::Icon::Warning);
             for (const Connection *c : {&gcnMain, &gcnIndicator})
                 markTold(*c, told);
         });

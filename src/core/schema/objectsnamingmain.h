@@ -30,20 +30,44 @@ bool namesMain(const QString &sql);
 // table expression under the name of a table the text names with "main".
 std::optional<QString> withoutMain(const QString &sql);
 
+// An object of a file that a mend kept in tblSchemaObjectMended, and what became of it.
+struct Mended
+{
+    enum class Outcome {
+        MadeAgain,  // without "main"
+        TakenOut,   // not made again: taking "main" out could change what it means
+        TextGoesOn, // not made again: its text holds more than its own statement
+                    // (core/schema/storedtexts.h)
+    };
+    QString kind; // view or trigger
+    QString name;
+    QString file; // the file it is of, as the office is told
+    Outcome outcome;
+};
+
+// Whether the office is told of what a mend kept at the next start (tellMended), or already was
+// (a restore tells what it mended in its copies with its own success).
+enum class Told { Later, Already };
+
 // Makes again, in the transaction the caller holds on the handle, every view and trigger of the
 // handle's own file ("main") that SQLite refuses where the file is attached under another name (a
-// probe on a connection of its own, making it in such an attached database, asks it): without
-// the name, or not at all where that could change what it means (withoutMain). Triggers of a view
-// made again are made again with it (a view takes its triggers with it when it goes), and so are
-// the triggers of a table made after one made again, as they were: SQLite fires the triggers of
-// one table and event the last made first, and each keeps its place. Each object refused is kept
-// in the file's tblSchemaObjectMended, its text as it was, what it was made as (NULL: not made
-// again), not told yet. The number of objects kept there.
-Result<int> mend(sqlite3 *handle);
+// probe on a connection of its own, making it in such an attached database, asks it of the first
+// statement of its text): without the name, or not at all where that could change what it means
+// (withoutMain). Triggers of a view made again are made again with it (a view takes its triggers
+// with it when it goes), and so are the triggers of a table made after one made again, as they
+// were: SQLite fires the triggers of one table and event the last made first, and each keeps its
+// place. Each is made from its text as a stored text is (core/schema/storedtexts.h): one whose
+// text holds more than its own statement is not made again. Each object refused, or not made
+// again, is kept in the file's tblSchemaObjectMended, its text as it was, what it was made as
+// (NULL: not made again). What was kept there (`file` left empty).
+Result<QList<Mended>> mend(sqlite3 *handle, Told told = Told::Later);
 // mend on the database file at `path` read alone, in one transaction of its own, taken only when
 // SQLite refuses an object there: before a connection attaches the file (Connection::attach), and
 // on the private copies a restore reads through an attachment.
-Result<int> mendFile(const QString &path);
+Result<QList<Mended>> mendFile(const QString &path, Told told = Told::Later);
+
+// What the office is told of the objects a mend kept, each named with its file.
+QString mendedMessage(const QList<Mended> &mended);
 
 // What the mends kept in either live file and the office was not told yet, told once through the
 // prompter (after any write under way) and marked told once shown, so that a start stopped before

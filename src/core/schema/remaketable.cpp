@@ -2,6 +2,7 @@
 
 #include "core/schema/sqltokens.h"
 #include "core/schema/stepstatements.h"
+#include "core/schema/storedtexts.h"
 
 #include <QHash>
 
@@ -282,7 +283,8 @@ QStringList tableConstraints(const QString &create)
 // A column defined by its name, declared type and collation alone.
 QString bareDefinition(const Standing &standing, const Column &column)
 {
-    return (quoted(column.name) + QLatin1Char(' ') + column.type).trimmed() +
+    return (quoted(column.name) + QLatin1Char(' ') + SqlTokens::declaredType(column.type))
+               .trimmed() +
            SqlTokens::columnCollation(standing.create, column.name);
 }
 
@@ -584,14 +586,6 @@ Status dropNaming(sqlite3 *handle, const QList<SchemaObject> &naming)
     return Sql::runScript(handle, drops);
 }
 
-// Whether SQLite refused the text itself (a name it cannot resolve, a constraint the rows break),
-// rather than failing to read or write the file, which fails the step.
-bool isRefusal(const SqlError &e)
-{
-    const int primary = e.number & 0xff;
-    return primary == SQLITE_ERROR || primary == SQLITE_CONSTRAINT;
-}
-
 // Makes the object again from its text: one SQLite refuses leaves nothing behind and is kept
 // instead.
 Status makeAgain(sqlite3 *handle,
@@ -687,17 +681,24 @@ Result<QString> fillWorkingTable(sqlite3 *handle,
         return create.error();
     if (const Status s = Sql::runScript(handle, QStringLiteral("SAVEPOINT working_table")); !s)
         return s.error();
-    Status filled = Sql::runScript(handle, create.value());
+    // Its text carries definitions of the office's, taken from the table's own text: made as
+    // such a text is.
+    const auto made = StoredTexts::make(
+        handle, {QStringLiteral("table"), remake.working, QStringLiteral("main")}, create.value());
+    if (!made)
+        return made.error();
+    Status filled =
+        made.value() ? Status(SqlError{SQLITE_ERROR, *made.value(), create.value()}) : success();
     if (filled) {
         const auto copy = copySql(handle, standing, remake, carried);
-        filled = copy ? Sql::runScript(handle, copy.value()) : Status(copy.error());
+        filled = copy ? Sql::runOne(handle, copy.value()) : Status(copy.error());
     }
     if (filled) {
         if (const Status s = Sql::runScript(handle, QStringLiteral("RELEASE working_table")); !s)
             return s.error();
         return create.value();
     }
-    if (!isRefusal(filled.error()))
+    if (!StoredTexts::isRefusal(filled.error()))
         return filled.error();
     Standing without = standing;
     const auto left = leaveOutRefused(without, carried, remake.table, filled.error().description);
@@ -917,16 +918,25 @@ remakeAt(const QString &sql, const QList<SqlTokens::Statement> &statements, qsiz
 // Gives a view, index or trigger another name: SQLite renames only tables, so it is made again
 // from its text under the new name, and the old one dropped. A trigger made again is the last made
 // on its table, which SQLite fires first: those made after it are made again after it, as they
-// were, so that each keeps its place.
-Status renameObject(sqlite3 *handle, const QString &type, const QString &from, const QString &to)
+// were, so that each keeps its place. One that cannot be made again is kept and told.
+Status renameObject(sqlite3 *handle,
+                    const QString &type,
+                    const QString &from,
+                    const QString &to,
+                    QList<ObjectKept> &kept)
 {
-    const auto sql = Sql::firstValue(
+    const auto found = Sql::textRows(
         handle,
-        QStringLiteral("SELECT sql FROM main.sqlite_master WHERE name = ? COLLATE NOCASE"),
+        QStringLiteral(
+            "SELECT sql, tbl_name FROM main.sqlite_master WHERE name = ? COLLATE NOCASE"),
         {from});
-    if (!sql)
-        return sql.error();
-    QString text = sql.value().toString();
+    if (!found)
+        return found.error();
+    if (found.value().isEmpty())
+        return SqlError{1, QStringLiteral("no such %1: %2").arg(type, from)};
+    QString text = found.value().first().at(0);
+    // A view is its own table; an index or trigger stays on its table.
+    const QString table = type == QLatin1String("view") ? to : found.value().first().at(1);
     const QList<Token> t = SqlTokens::tokens(text);
     qsizetype at = 0;
     while (at < t.size() && !is(t[at], QLatin1StringView(type.toLatin1())))
@@ -939,19 +949,40 @@ Status renameObject(sqlite3 *handle, const QString &type, const QString &from, c
     text.replace(nameBegin, t[at - 1].end - nameBegin, quoted(to));
     const auto later = Sql::textRows(
         handle,
-        QStringLiteral("SELECT l.name, l.sql FROM main.sqlite_master AS o JOIN main.sqlite_master "
-                       "AS l ON l.type = 'trigger' AND l.tbl_name = o.tbl_name COLLATE NOCASE AND "
-                       "l.rowid > o.rowid WHERE o.type = 'trigger' AND o.name = ? COLLATE NOCASE "
-                       "ORDER BY l.rowid"),
+        QStringLiteral("SELECT l.name, l.tbl_name, l.sql FROM main.sqlite_master AS o JOIN "
+                       "main.sqlite_master AS l ON l.type = 'trigger' AND l.tbl_name = o.tbl_name "
+                       "COLLATE NOCASE AND l.rowid > o.rowid WHERE o.type = 'trigger' AND o.name "
+                       "= ? COLLATE NOCASE ORDER BY l.rowid"),
         {from});
     if (!later)
         return later.error();
-    QString script =
-        QStringLiteral("DROP %1 main.%2;\n%3;\n").arg(type.toUpper(), quoted(from), text);
+    QString drops = QStringLiteral("DROP %1 main.%2;\n").arg(type.toUpper(), quoted(from));
     for (const QStringList &trigger : later.value())
-        script +=
-            QStringLiteral("DROP TRIGGER main.%1;\n%2;\n").arg(quoted(trigger[0]), trigger[1]);
-    return Sql::runScript(handle, script);
+        drops += QStringLiteral("DROP TRIGGER main.%1;\n").arg(quoted(trigger[0]));
+    if (const Status s = Sql::runScript(handle, drops); !s)
+        return s;
+    if (const Status s = makeOrKeep(handle, {type, to, table, {}}, text, kept); !s)
+        return s;
+    for (const QStringList &trigger : later.value()) {
+        if (const Status s = makeOrKeep(
+                handle, {QStringLiteral("trigger"), trigger[0], trigger[1], {}}, trigger[2], kept);
+            !s)
+            return s;
+    }
+    return success();
+}
+
+// Runs one statement the program wrote: SQLite's refusal of it (a name it cannot resolve, a view or
+// trigger it would break) leaves nothing behind and is the answer; a failure to read or write the
+// file is the error.
+Result<std::optional<SqlError>> runOrRefused(sqlite3 *handle, const QString &sql)
+{
+    const Status ran = Sql::runOne(handle, sql);
+    if (ran)
+        return std::optional<SqlError>();
+    if (!StoredTexts::isRefusal(ran.error()))
+        return ran.error();
+    return std::optional<SqlError>(ran.error());
 }
 
 } // namespace
@@ -989,35 +1020,16 @@ keepObject(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<
     return success();
 }
 
-Result<std::optional<SqlError>> runOrRefused(sqlite3 *handle, const QString &sql)
-{
-    if (const Status s = Sql::runScript(handle, QStringLiteral("SAVEPOINT remade_part")); !s)
-        return s.error();
-    const Status ran = Sql::runScript(handle, sql);
-    if (ran) {
-        if (const Status s = Sql::runScript(handle, QStringLiteral("RELEASE remade_part")); !s)
-            return s.error();
-        return std::optional<SqlError>();
-    }
-    if (!isRefusal(ran.error()))
-        return ran.error();
-    if (const Status s =
-            Sql::runScript(handle, QStringLiteral("ROLLBACK TO remade_part; RELEASE remade_part"));
-        !s)
-        return s.error();
-    return std::optional<SqlError>(ran.error());
-}
-
 Status
 makeOrKeep(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<ObjectKept> &kept)
 {
-    const auto refused = runOrRefused(handle, sql);
+    const auto refused = StoredTexts::make(handle, {object.kind, object.name}, sql);
     if (!refused)
         return refused.error();
     if (!refused.value())
         return success();
     ObjectKept refusal = object;
-    refusal.reason = refused.value()->description;
+    refusal.reason = *refused.value();
     return keepObject(handle, refusal, sql, kept);
 }
 
@@ -1036,7 +1048,7 @@ std::optional<Remake> remakeAs(const QString &table, const QString &create, cons
     return remake;
 }
 
-Status renameTable(sqlite3 *handle, const QString &from, const QString &to)
+Status renameTable(sqlite3 *handle, const QString &from, const QString &to, QList<ObjectKept> &kept)
 {
     const auto type = Sql::firstValue(
         handle,
@@ -1045,7 +1057,7 @@ Status renameTable(sqlite3 *handle, const QString &from, const QString &to)
     if (!type)
         return type.error();
     if (type.value().toString() != QLatin1String("table"))
-        return renameObject(handle, type.value().toString(), from, to);
+        return renameObject(handle, type.value().toString(), from, to, kept);
     if (const Status s = Sql::runScript(handle, QStringLiteral("SAVEPOINT renamed_table")); !s)
         return s;
     const Status followed = Sql::runScript(

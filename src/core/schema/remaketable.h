@@ -70,14 +70,12 @@ Status remakeTable(sqlite3 *handle,
 Status
 keepObject(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<ObjectKept> &kept);
 
-// Runs `sql` in the file of `handle` under a savepoint of its own: what SQLite refuses (the text
-// itself: a name it cannot resolve, a function it lacks, a constraint the rows break) leaves
-// nothing behind, and its refusal is the answer; a failure to read or write the file is the error.
-Result<std::optional<SqlError>> runOrRefused(sqlite3 *handle, const QString &sql);
-
-// Makes an index, trigger, view or table of the office's from its text in the file of `handle`
-// (`object` names it): one SQLite refuses there leaves nothing behind and is kept instead
-// (keepObject, with SQLite's reason), as a table made anew keeps what it cannot have again.
+// Makes an index, trigger, view or table of the office's from its stored text in the file of
+// `handle` (`object` names it) as StoredTexts::make does (core/schema/storedtexts.h): its first
+// statement alone, and only where it is that object's CREATE with nothing more after it. One that
+// is not made (SQLite refuses it there, or its text is not such a statement) leaves nothing behind
+// and is kept instead (keepObject, with the reason), as a table made anew keeps what it cannot
+// have again.
 Status
 makeOrKeep(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<ObjectKept> &kept);
 
@@ -89,8 +87,11 @@ std::optional<Remake> remakeAs(const QString &table, const QString &create, cons
 // Renames a table of the SQLite file of `handle` as SQLite does, the views and triggers that name
 // it following it; where SQLite refuses because a view or trigger elsewhere in the file was
 // already broken (naming a table that is gone), as the legacy rename does, which follows none
-// and checks none. A step never fails at every start on what it does not touch.
-Status renameTable(sqlite3 *handle, const QString &from, const QString &to);
+// and checks none. A step never fails at every start on what it does not touch. A view, index or
+// trigger in the way is made again under the new name from its text (makeOrKeep: one that cannot
+// be is kept and added to `kept`).
+Status
+renameTable(sqlite3 *handle, const QString &from, const QString &to, QList<ObjectKept> &kept);
 
 // Gives a column of a table of the SQLite file of `handle` another name as SQLite does, the
 // indexes, triggers and views that name it following it; where SQLite refuses because a view or

@@ -10,6 +10,7 @@
 #include "core/schema/serverstep.h"
 #include "core/schema/stepkeys.h"
 #include "core/schema/stepstatements.h"
+#include "core/schema/storedtexts.h"
 #include "core/transaction.h"
 
 #include <QHash>
@@ -182,7 +183,9 @@ fileColumns(sqlite3 *handle, const QString &schema, const QString &table)
     QList<TableColumn> columns;
     for (const QStringList &row : rows.value())
         columns << TableColumn{
-            row[0], row[1] + SqlTokens::columnCollation(create.value().first().first(), row[0])};
+            row[0],
+            SqlTokens::declaredType(row[1]) +
+                SqlTokens::columnCollation(create.value().first().first(), row[0])};
     return std::optional(columns);
 }
 
@@ -779,6 +782,8 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, KeptAside *kept)
     if (!version)
         return version.error();
     const int current = version.value();
+    // The steps make the office's objects again from the texts the file keeps.
+    const StoredTexts::Guard guard(handle);
     const KeysOffForSteps keysOff(handle);
     for (const Step &step : steps(file)) {
         if (step.version <= current)
@@ -794,7 +799,7 @@ Status migrate(sqlite3 *handle, DbFile file, int upToVersion, KeptAside *kept)
         Status s = transaction.started();
         for (const auto &[from, to] : around.value().renamed) {
             if (s)
-                s = renameTable(handle, from, to);
+                s = renameTable(handle, from, to, ofStep.objects);
         }
         for (const NameTaken &column : around.value().columns) {
             if (s)
@@ -901,7 +906,7 @@ Status createDatabase(const QString &path, DbFile file, int upToVersion)
     if (QFileInfo::exists(path))
         return SqlError{58, QStringLiteral("The file \"%1\" already exists.").arg(path)};
     const QString temp = path + QStringLiteral(".new");
-    QFile::remove(temp);
+    DbFiles::removeWithCompanions(temp);
     Sql::File created;
     if (Status opened = created.open(temp, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); !opened)
         return opened;

@@ -36,7 +36,8 @@ const Kind kKinds[] = {
     {"object",
      "Updating the database changed tables of Harvenlode's, keeping the columns, indexes, "
      "triggers, views and constraints of your own on them, but SQLite refused these of your own "
-     "there:\n%1\n\nThe text of each is kept in the table tblSchemaObjectKept of the database, "
+     "there, or Harvenlode makes nothing from their text:\n%1\n\nThe text of each is kept in the "
+     "table tblSchemaObjectKept of the database, "
      "with the reason, so that it can be made again once what it needs is in place."},
     {"column",
      "Updating the database set rows aside with every column they had, but these columns of your "

@@ -190,7 +190,9 @@ Status runStatement(const Connection &c, const Statement &statement, bool insert
     // in the row's transaction, under the guard: the other connection never meets it.
     return ChangeGuard::run(c.db(), statement.sql, [&]() -> Status {
         const Status ran = work();
-        const auto mended = ran ? ObjectsNamingMain::mend(Sql::nativeHandle(c.db())) : 0;
+        if (!ran)
+            return ran;
+        const auto mended = ObjectsNamingMain::mend(Sql::nativeHandle(c.db()));
         return mended ? ran : Status(mended.error());
     });
 }

@@ -1,5 +1,6 @@
 #include "core/schema/sqltokens.h"
 
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace SqlTokens {
@@ -223,10 +224,29 @@ QString columnCollation(const QString &create, const QString &column)
         for (qsizetype i = 0; i + 1 < all.size(); ++i) {
             if (all[i].begin >= item.from && all[i].end <= item.to &&
                 is(all[i], QLatin1StringView("COLLATE")))
-                return QStringLiteral(" COLLATE ") + all[i + 1].value;
+                return QStringLiteral(" COLLATE ") +
+                       create.mid(all[i + 1].begin, all[i + 1].end - all[i + 1].begin);
         }
     }
     return {};
+}
+
+QString declaredType(const QString &type)
+{
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*( +[A-Za-z_][A-Za-z0-9_]*)*"
+                       "( *\\( *[+-]?[0-9]+(\\.[0-9]+)? *(, *[+-]?[0-9]+(\\.[0-9]+)? *)?\\))?$"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    bool asItIs = type.isEmpty() || plain.match(type).hasMatch();
+    for (auto it = word.globalMatch(type); asItIs && it.hasNext();) {
+        const QByteArray w = it.next().captured().toUtf8();
+        asItIs = sqlite3_keyword_check(w.constData(), int(w.size())) == 0;
+    }
+    if (asItIs)
+        return type;
+    QString quoted = type;
+    return QLatin1Char('"') + quoted.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
 }
 
 } // namespace SqlTokens

@@ -71,8 +71,13 @@ qsizetype columnListOpening(const QList<Token> &tokens);
 // Whether an item of a table's column list that opens with `first` is a table constraint (a
 // column's definition otherwise).
 bool opensTableConstraint(const Token &first);
-// The collation the definition of `column` in a CREATE TABLE text gives it, as " COLLATE name";
-// empty when it gives none.
+// The collation the definition of `column` in a CREATE TABLE text gives it, as " COLLATE name"
+// with the name as the text writes it (in its quotes, if any); empty when it gives none.
 QString columnCollation(const QString &create, const QString &column);
+// A column's declared type as SQLite gives it (pragma table_xinfo: its words, their quotes taken
+// off), written so that SQLite reads it back as that type and as nothing more: as it is where it
+// is plain words (none of them a keyword of SQLite's) with numbers in parentheses, else as one
+// name in double quotes, which SQLite takes for the type's words too.
+QString declaredType(const QString &type);
 
 } // namespace SqlTokens
