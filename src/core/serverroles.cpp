@@ -274,11 +274,15 @@ private:
         QStringList statements{QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %1").arg(role),
                                QStringLiteral("GRANT SELECT ON %1.tblUser TO %1").arg(role),
                                QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, role)};
+        // All of them in one statement: one round trip, whatever the number of tables.
+        QStringList granted;
         for (const ProgramTable &table : tables) {
             if (table.name != QLatin1String("tbluser"))
-                statements << QStringLiteral("GRANT SELECT ON %1.%2 TO %3")
-                                  .arg(schema, Sql::quotedIdentifier(table.name), role);
+                granted << schema + QLatin1Char('.') + Sql::quotedIdentifier(table.name);
         }
+        if (!granted.isEmpty())
+            statements << QStringLiteral("GRANT SELECT ON %1 TO %2")
+                              .arg(granted.join(QStringLiteral(", ")), role);
         statements << QStringLiteral("REVOKE ALL ON %1.tblUser FROM %2").arg(schema, role)
                    << QStringLiteral(
                           "ALTER DEFAULT PRIVILEGES IN SCHEMA %1 REVOKE SELECT ON TABLES FROM %2")

@@ -150,13 +150,15 @@ bool otherShape(const QStringList &found, const QStringList &declared)
 }
 
 // How a database answers what setting aside asks: the columns of a table (none when it is
-// missing; those it computes too), whether a name is taken, and the columns of a table with
-// their types (those that hold values: a column the table computes from the others is left to
-// them). Its names compare as its engine compares them (`dialect`).
+// missing; those it computes too), whether a name is taken, which of several names are (in one
+// read on the server), and the columns of a table with their types (those that hold values: a
+// column the table computes from the others is left to them). Its names compare as its engine
+// compares them (`dialect`).
 struct Catalogue
 {
     std::function<Result<QStringList>(const QString &table)> columns;
     std::function<Result<bool>(const QString &name)> taken;
+    std::function<Result<QStringList>(const QStringList &names)> takenAmong;
     ColumnsOf typed;
     SqlTokens::Dialect dialect;
 };
@@ -191,22 +193,34 @@ fileColumns(sqlite3 *handle, const QString &schema, const QString &table)
 
 Catalogue fileCatalogue(sqlite3 *handle, const QString &schema = QStringLiteral("main"))
 {
+    const auto taken = [handle, schema](const QString &name) -> Result<bool> {
+        const auto found = Sql::firstColumn(
+            handle,
+            QStringLiteral("SELECT name FROM %1.sqlite_master WHERE name = ? COLLATE NOCASE")
+                .arg(Sql::quotedIdentifier(schema)),
+            {name});
+        if (!found)
+            return found.error();
+        return !found.value().isEmpty();
+    };
     return {[handle, schema](const QString &table) {
                 return Sql::firstColumn(
                     handle,
                     QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden <> 1"),
                     {table, schema});
             },
-            [handle, schema](const QString &name) -> Result<bool> {
-                const auto found = Sql::firstColumn(
-                    handle,
-                    QStringLiteral("SELECT name FROM %1.sqlite_master WHERE name = ? COLLATE "
-                                   "NOCASE")
-                        .arg(Sql::quotedIdentifier(schema)),
-                    {name});
-                if (!found)
-                    return found.error();
-                return !found.value().isEmpty();
+            taken,
+            // One name at a time: the file answers in the process, with no round trip.
+            [taken](const QStringList &names) -> Result<QStringList> {
+                QStringList among;
+                for (const QString &name : names) {
+                    const auto found = taken(name);
+                    if (!found)
+                        return found.error();
+                    if (found.value())
+                        among << name;
+                }
+                return among;
             },
             [handle, schema](const QString &table) { return fileColumns(handle, schema, table); },
             SqlTokens::Dialect::SQLite};
@@ -228,6 +242,16 @@ Catalogue serverCatalogue(const QSqlDatabase &db)
             if (!found)
                 return found.error();
             return !found.value().isEmpty();
+        },
+        [db](const QStringList &names) -> Result<QStringList> {
+            if (names.isEmpty())
+                return QStringList();
+            // The program's own names, which hold no ';'.
+            return Sql::firstColumn(db,
+                                    QStringLiteral("SELECT n FROM unnest(string_to_array(?, ';')) "
+                                                   "WITH ORDINALITY AS t (n, i) WHERE "
+                                                   "to_regclass(n) IS NOT NULL ORDER BY i"),
+                                    {names.join(QLatin1Char(';'))});
         },
         [db](const QString &table) -> Result<std::optional<QList<TableColumn>>> {
             const auto rows = Sql::select(db,
@@ -345,22 +369,25 @@ Result<QList<NameTaken>> columnsInTheWay(const Catalogue &catalogue, const Colum
     const Qt::CaseSensitivity names =
         catalogue.dialect == SqlTokens::Dialect::Server ? Qt::CaseSensitive : Qt::CaseInsensitive;
     QList<NameTaken> inTheWay;
+    QHash<QString, QStringList> standing; // each table's columns, read once
     for (const auto &[table, column] : columns.added) {
-        const auto found = catalogue.columns(table);
-        if (!found)
-            return found.error();
-        const auto standing =
-            std::find_if(found.value().cbegin(), found.value().cend(), [&](const QString &c) {
-                return c.compare(column, names) == 0;
-            });
-        if (standing == found.value().cend())
+        if (!standing.contains(table)) {
+            const auto read = catalogue.columns(table);
+            if (!read)
+                return read.error();
+            standing.insert(table, read.value());
+        }
+        const QStringList found = standing.value(table);
+        const auto there = std::find_if(found.cbegin(), found.cend(), [&](const QString &c) {
+            return c.compare(column, names) == 0;
+        });
+        if (there == found.cend())
             continue;
         const QString keptAs =
-            officeColumnName(*standing, catalogue.dialect, [&](const QString &name) {
-                return found.value().contains(name, Qt::CaseInsensitive) ||
-                       columns.programs(table, name);
+            officeColumnName(*there, catalogue.dialect, [&](const QString &name) {
+                return found.contains(name, Qt::CaseInsensitive) || columns.programs(table, name);
             });
-        inTheWay << NameTaken{QStringLiteral("column"), *standing, spelling(table), keptAs};
+        inTheWay << NameTaken{QStringLiteral("column"), *there, spelling(table), keptAs};
     }
     return inTheWay;
 }
@@ -444,15 +471,20 @@ Result<AroundStep> settingAside(const Catalogue &catalogue,
         return inTheWay.error();
     around.columns = inTheWay.value();
     ofStep.namesTaken << inTheWay.value();
-    for (const ObjectMade &object : objectsMadeIn(step.sql, catalogue.dialect)) {
-        if (std::any_of(remakes.cbegin(), remakes.cend(), [&object](const StepRemake &r) {
-                return object.at >= r.begin && object.at < r.end;
-            }))
-            continue;
-        const auto found = catalogue.taken(object.name);
-        if (!found)
-            return found.error();
-        if (!found.value())
+    QList<ObjectMade> made = objectsMadeIn(step.sql, catalogue.dialect);
+    made.removeIf([&remakes](const ObjectMade &object) {
+        return std::any_of(remakes.cbegin(), remakes.cend(), [&object](const StepRemake &r) {
+            return object.at >= r.begin && object.at < r.end;
+        });
+    });
+    QStringList names;
+    for (const ObjectMade &object : std::as_const(made))
+        names << object.name;
+    const auto taken = catalogue.takenAmong(names);
+    if (!taken)
+        return taken.error();
+    for (const ObjectMade &object : std::as_const(made)) {
+        if (!taken.value().contains(object.name))
             continue;
         const auto name = freeName(catalogue, object.name, QStringLiteral("Office"));
         if (!name)
