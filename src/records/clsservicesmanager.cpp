@@ -398,6 +398,8 @@ bool clsServicesManager::SaveServiceUsedRecord(qint32 lngServiceUsedID,
                                                const QDate &lastDatePerformed,
                                                const QDate &nextScheduledDate)
 {
+    // No screen of the program calls it: it writes the dates it is given, from no copy a person
+    // was shown, so the version is counted up, not tested.
     Status s = inTransaction([&] {
         return changeExactlyOneRow(
             gcnMain.db(),
