@@ -16,6 +16,7 @@
 #include "core/database.h"
 #include "core/prompter.h"
 #include "core/transaction.h"
+#include "equipment/servicehistory.h"
 #include "parts/partselection.h"
 #include "parts/receiving.h"
 #include "records/clsequipmentmanager.h"
@@ -773,6 +774,32 @@ QList<Writer> writers()
         {lineId});
     const qint64 named = partLine.value(0).toLongLong();
     const qint64 version = partLine.value(2).toLongLong();
+    const qint64 lineUnit =
+        firstValues(QStringLiteral("SELECT EquipmentID FROM tblWorkorder WHERE WorkorderNo = ?"),
+                    {workOrder})
+            .value(0)
+            .toLongLong();
+    QList<qint64> libraryServices;
+    for (const QVariantList &service :
+         Sql::select(gcnMain.db(),
+                     QStringLiteral("SELECT ServiceID FROM tblServices WHERE ServiceID NOT IN "
+                                    "(SELECT ServiceID FROM tblWoServiceUsed WHERE WorkOrderNo = "
+                                    "?) ORDER BY ServiceID LIMIT 2"),
+                     {workOrder})
+             .valueOr({})
+             .rows())
+        libraryServices << service.at(0).toLongLong();
+    const QVariantList posted = firstValues(
+        QStringLiteral("SELECT h.WorkorderNo, h.ServiceUsedID, p.WoPartHistoryID FROM "
+                       "tblWOServiceUsedHistory AS h JOIN tblWoPartHistory AS p ON "
+                       "p.ServiceusedID = h.ServiceUsedID ORDER BY p.WoPartHistoryID LIMIT 1"),
+        {});
+    const ServiceHistory::Entry entry{qint32(posted.value(0).toLongLong()),
+                                      qint32(posted.value(1).toLongLong())};
+    const qint64 postedPart = posted.value(2).toLongLong();
+    const auto written = [](ServiceHistory::Written w) {
+        return succeeded(w == ServiceHistory::Written::Stored, "the correction was not stored");
+    };
     const QDate today = kNow.date();
     return {
         {"complete a work order",
@@ -818,6 +845,23 @@ QList<Writer> writers()
          [=] {
              return WorkOrderLines::DeletePartRecord(lineId, named);
          }},
+        {"add 2 library services to a work order",
+         [=] {
+             const Result<QList<qint64>> gone = WorkOrderLines::AddServiceRecord(
+                 libraryServices, workOrder, lineUnit, WorkOrderLines::ServiceOrigin::Library);
+             return gone ? succeeded(gone.value().isEmpty(), "a service was gone")
+                         : Status(gone.error());
+         }},
+        {"correct a history entry's count",
+         [=] {
+             return written(ServiceHistory::UpdateEquipmentServiceHistory(
+                 entry, ServiceHistory::Column::Count, 123));
+         }},
+        {"correct a history part line's price",
+         [=] {
+             return written(ServiceHistory::UpdateEquipmentPartHistory(
+                 postedPart, ServiceHistory::PartColumn::Price, 3.5));
+         }},
     };
 }
 
@@ -831,7 +875,7 @@ void BM_Writer(benchmark::State &state)
     Clock::set({});
 }
 BENCHMARK(BM_Writer)
-    ->ArgsProduct({{0, 5000}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}})
+    ->ArgsProduct({{0, 5000}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}})
     ->ArgNames({"latency_us", "writer"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
