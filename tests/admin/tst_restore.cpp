@@ -349,8 +349,9 @@ TEST_P(TailTest, ATextThatGoesOnAfterItsStatementReachesNothingOutsideTheDatabas
     const QString schema = c.indicator ? QStringLiteral("indicator") : QStringLiteral("main");
     if (!c.told) {
         EXPECT_FALSE(done.contains("its text holds more")) << done.toStdString();
-        if (!testsOnServer())
+        if (!testsOnServer()) {
             EXPECT_EQ(rows("SELECT count(*) FROM vwOfficeParts"), "0");
+        }
         return;
     }
     EXPECT_TRUE(done.contains(QLatin1String(c.told) +
