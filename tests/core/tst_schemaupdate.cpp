@@ -938,6 +938,21 @@ int schemaVersion()
         .toInt();
 }
 
+// The version an update of this engine's database ends at.
+int latestVersionHere()
+{
+    return testsOnServer() ? Schema::latestServerVersion() : Schema::latestVersion(DbFile::Main);
+}
+
+// What an update told is told once: the next start tells nothing again.
+void expectTheNextStartTellsNothing(ScriptedPrompter &prompts)
+{
+    prompts.clear();
+    EXPECT_FALSE(UpdateDatabase(true));
+    EXPECT_TRUE(prompts.texts().isEmpty())
+        << "told once: " << prompts.texts().join("|").toStdString();
+}
+
 // Rows of a table as "work order|line|cost|completed", in that order.
 QStringList postedLines(const QString &table)
 {
@@ -969,9 +984,7 @@ TEST_F(SchemaUpdateTest, AnUpgradeMovesLinesPostedTwiceAsideAndTellsThemOnce)
     ASSERT_NO_FATAL_FAILURE(TestSql::postLinesTwice());
 
     EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
-    EXPECT_EQ(schemaVersion(),
-              testsOnServer() ? Schema::latestServerVersion()
-                              : Schema::latestVersion(DbFile::Main));
+    EXPECT_EQ(schemaVersion(), latestVersionHere());
     EXPECT_EQ(postedLines("tblWOServiceUsedHistory"),
               QStringList({"17|12|100|2024-03-01", "17|13|50|2024-03-01", "20|40|80|2024-03-02"}));
     EXPECT_EQ(postedLines("tblServiceHistoryDuplicate"),
@@ -987,10 +1000,7 @@ TEST_F(SchemaUpdateTest, AnUpgradeMovesLinesPostedTwiceAsideAndTellsThemOnce)
         EXPECT_TRUE(texts[0].contains(said)) << said << " in " << texts[0].toStdString();
     EXPECT_FALSE(texts[0].contains("Work order 20")) << texts[0].toStdString();
 
-    prompts().clear();
-    EXPECT_FALSE(UpdateDatabase(true));
-    EXPECT_TRUE(prompts().texts().isEmpty())
-        << "told once: " << prompts().texts().join("|").toStdString();
+    expectTheNextStartTellsNothing(prompts());
     EXPECT_EQ(scalar("SELECT count(*) FROM tblServiceHistoryDuplicate WHERE Told = 0").toInt(), 0);
 }
 
@@ -1031,9 +1041,7 @@ TEST_F(SchemaUpdateTest, AnUpgradeMovesOpenWorkWithoutItsWorkOrderAsideAndTellsI
     runOnMain(part, {51, QStringLiteral("UNDER-51")}); // line 51 was posted
 
     EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
-    EXPECT_EQ(schemaVersion(),
-              testsOnServer() ? Schema::latestServerVersion()
-                              : Schema::latestVersion(DbFile::Main));
+    EXPECT_EQ(schemaVersion(), latestVersionHere());
     EXPECT_EQ(texts("SELECT NServiceUsedID FROM tblWoServiceUsed"), QStringList{"50"});
     EXPECT_EQ(texts("SELECT PartID FROM tblWoPartUsed"), QStringList{"KEPT"});
     EXPECT_EQ(texts("SELECT NServiceUsedID, WorkOrderNo, ServiceUsedID, Name FROM "
@@ -1051,10 +1059,7 @@ TEST_F(SchemaUpdateTest, AnUpgradeMovesOpenWorkWithoutItsWorkOrderAsideAndTellsI
         EXPECT_TRUE(told[0].contains(QLatin1String(said), Qt::CaseInsensitive))
             << said << " in " << told[0].toStdString();
 
-    prompts().clear();
-    EXPECT_FALSE(UpdateDatabase(true));
-    EXPECT_TRUE(prompts().texts().isEmpty())
-        << "told once: " << prompts().texts().join("|").toStdString();
+    expectTheNextStartTellsNothing(prompts());
 }
 
 // A database that took step 0017 may hold open work without its parent again: an earlier build
@@ -1078,9 +1083,7 @@ TEST_F(SchemaUpdateTest, AnUpgradeSetsOpenWorkWithoutItsParentAsideAndTheKeysHol
     runOnMain("DELETE FROM tblWoServiceUsed WHERE NServiceUsedID = 80"); // posted: never again
 
     EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
-    EXPECT_EQ(schemaVersion(),
-              testsOnServer() ? Schema::latestServerVersion()
-                              : Schema::latestVersion(DbFile::Main));
+    EXPECT_EQ(schemaVersion(), latestVersionHere());
     EXPECT_EQ(texts("SELECT NServiceUsedID, WorkOrderNo, Name FROM tblWoServiceUsed"),
               QStringList{"50|5|Kept"});
     EXPECT_EQ(texts("SELECT ServiceUsedID, PartID FROM tblWoPartUsed"), QStringList{"50|KEPT"});
@@ -1327,19 +1330,14 @@ TEST_F(SchemaUpdateTest, WhatTheOfficeMadeUnderAProgramsNameIsKeptUnderAnother)
         prompts().clear();
 
         EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
-        EXPECT_EQ(schemaVersion(),
-                  testsOnServer() ? Schema::latestServerVersion()
-                                  : Schema::latestVersion(DbFile::Main));
+        EXPECT_EQ(schemaVersion(), latestVersionHere());
         for (const auto &[read, rows] : name.reads)
             EXPECT_EQ(texts(read).join('\n').toStdString(), rows.join('\n').toStdString())
                 << read.toStdString();
         const QString told = prompts().texts().join('\n');
         EXPECT_EQ(told.count(name.told, Qt::CaseInsensitive), 1)
             << name.told.toStdString() << " in " << told.toStdString();
-        prompts().clear();
-        EXPECT_FALSE(UpdateDatabase(true));
-        EXPECT_TRUE(prompts().texts().isEmpty())
-            << "told once: " << prompts().texts().join("|").toStdString();
+        expectTheNextStartTellsNothing(prompts());
     }
 }
 
@@ -1435,9 +1433,7 @@ TEST_F(SchemaUpdateTest, AStepStoppedAnywhereRunsAgainToTheSameEnd)
         prompts().clear();
     }
     EXPECT_GT(stopped, 3);
-    EXPECT_EQ(schemaVersion(),
-              testsOnServer() ? Schema::latestServerVersion()
-                              : Schema::latestVersion(DbFile::Main));
+    EXPECT_EQ(schemaVersion(), latestVersionHere());
     EXPECT_EQ(texts("SELECT WoPartUsedID, WoPartUsedID_Office FROM tblWoPartUsed ORDER BY 1"),
               testsOnServer() ? QStringList({"1|7", "2|7"}) : QStringList({"1|7", "3|7"}));
     const QString told = prompts().texts().join('\n');
@@ -1646,9 +1642,7 @@ TEST_F(SchemaUpdateTest, AnUpgradeThatAddsTheKeysKeepsWhatTheOfficeAddedToTheOpe
         EXPECT_FALSE(failed) << prompts().texts().join("|").toStdString();
         if (failed)
             continue;
-        EXPECT_EQ(schemaVersion(),
-                  testsOnServer() ? Schema::latestServerVersion()
-                                  : Schema::latestVersion(DbFile::Main));
+        EXPECT_EQ(schemaVersion(), latestVersionHere());
         EXPECT_EQ(texts("SELECT NServiceUsedID, WorkOrderNo, Name FROM tblWoServiceUsed "
                         "ORDER BY NServiceUsedID"),
                   QStringList({"50|5|Oil", "51|5|Wash"}));
@@ -1687,10 +1681,7 @@ TEST_F(SchemaUpdateTest, AnUpgradeThatAddsTheKeysKeepsWhatTheOfficeAddedToTheOpe
             EXPECT_EQ(told.filter(said).size(), 1)
                 << said.toStdString() << " in " << told.join("|").toStdString();
         EXPECT_EQ(told.size(), addition.told.isEmpty() ? 1 : 2) << told.join("|").toStdString();
-        prompts().clear();
-        EXPECT_FALSE(UpdateDatabase(true));
-        EXPECT_TRUE(prompts().texts().isEmpty())
-            << "told once: " << prompts().texts().join("|").toStdString();
+        expectTheNextStartTellsNothing(prompts());
     }
 }
 
@@ -2005,9 +1996,7 @@ TEST_F(SchemaUpdateTest, AnOfficesColumnNamedAsTheProgramsOwnAsideIsCarriedUnder
         ASSERT_NO_FATAL_FAILURE(step.rows());
         prompts().clear();
         EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
-        EXPECT_EQ(schemaVersion(),
-                  testsOnServer() ? Schema::latestServerVersion()
-                                  : Schema::latestVersion(DbFile::Main));
+        EXPECT_EQ(schemaVersion(), latestVersionHere());
         for (const auto &[read, rows] : step.reads)
             EXPECT_EQ(texts(read).join('\n').toStdString(), rows.join('\n').toStdString())
                 << read.toStdString();
@@ -2104,9 +2093,7 @@ TEST_F(SchemaUpdateTest, AnOfficesOwnKeysNeverStopTheUpdateAndAreToldOnce)
             });
 
             EXPECT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
-            EXPECT_EQ(schemaVersion(),
-                      testsOnServer() ? Schema::latestServerVersion()
-                                      : Schema::latestVersion(DbFile::Main));
+            EXPECT_EQ(schemaVersion(), latestVersionHere());
             for (const auto &[read, rows] : key.reads)
                 EXPECT_EQ(texts(read).join('\n').toStdString(), rows.join('\n').toStdString())
                     << read.toStdString();
@@ -2122,10 +2109,7 @@ TEST_F(SchemaUpdateTest, AnOfficesOwnKeysNeverStopTheUpdateAndAreToldOnce)
                     EXPECT_TRUE(told.contains(said, Qt::CaseInsensitive))
                         << said.toStdString() << " in " << told.toStdString();
             }
-            prompts().clear();
-            EXPECT_FALSE(UpdateDatabase(true));
-            EXPECT_TRUE(prompts().texts().isEmpty())
-                << "told once: " << prompts().texts().join("|").toStdString();
+            expectTheNextStartTellsNothing(prompts());
         }
     }
 }
@@ -2353,10 +2337,7 @@ TEST_F(SchemaUpdateTest, AnOfficeTableOfAnotherRoleNeverStopsTheServersUpdate)
             else
                 EXPECT_FALSE(told.contains("tblofficenote", Qt::CaseInsensitive))
                     << told.toStdString();
-            prompts().clear();
-            EXPECT_FALSE(UpdateDatabase(true));
-            EXPECT_TRUE(prompts().texts().isEmpty())
-                << "told once: " << prompts().texts().join("|").toStdString();
+            expectTheNextStartTellsNothing(prompts());
         }
     }
 }
