@@ -554,14 +554,7 @@ void WorkOrderPrintTab::FindNSelectPrintWorkorder(const QString &unitNo)
 
 void WorkOrderPrintTab::FindNSelectPrintWorkorderByWO(qint64 workOrderNo)
 {
-    const int number = m_grdPrintWO->columnIndex(QStringLiteral("WorkOrderNo"));
-    for (int r = 0; number >= 0 && r < m_grdPrintWO->rowCount(); ++r) {
-        const QVariant v = m_grdPrintWO->cellValue(r, number);
-        if (!v.isNull() && v.toLongLong() == workOrderNo) {
-            m_grdPrintWO->selectRow(r);
-            return;
-        }
-    }
+    selectRowOf(m_grdPrintWO, "WorkOrderNo", workOrderNo);
 }
 
 std::optional<WorkOrderGeneration::Generated> WorkOrderPrintTab::GenerateWorkorder()

@@ -353,13 +353,7 @@ void WorkOrderRecordTab::recordRowFocused(int row)
 
 void WorkOrderRecordTab::FindNSelectRecordWorkorder(qint64 workOrderNo)
 {
-    const int number = column(m_grdRecordWo, "WorkOrderNo");
-    for (int r = 0; number >= 0 && r < m_grdRecordWo->rowCount(); ++r) {
-        if (m_grdRecordWo->cellValue(r, number).toLongLong() == workOrderNo) {
-            m_grdRecordWo->selectRow(r);
-            return;
-        }
-    }
+    selectRowOf(m_grdRecordWo, "WorkOrderNo", workOrderNo);
 }
 
 void WorkOrderRecordTab::RefreshRecordServiceGrid(qint64 workOrderNo)
@@ -479,21 +473,11 @@ void WorkOrderRecordTab::RefreshRecordServiceNoteGrid(qint64 lineId)
     m_txtRecordNote->setReadOnly(!note.value());
 }
 
-int WorkOrderRecordTab::recordLineRow(qint64 lineId) const
-{
-    const int line = column(m_grdRecordService, "NServiceUsedID");
-    for (int r = 0; line >= 0 && r < m_grdRecordService->rowCount(); ++r) {
-        if (m_grdRecordService->cellValue(r, line).toLongLong() == lineId)
-            return r;
-    }
-    return -1;
-}
-
 bool WorkOrderRecordTab::recordNoteLeft()
 {
     if (m_recordNoteLine == 0)
         return true;
-    const int row = recordLineRow(m_recordNoteLine);
+    const int row = rowOf(m_grdRecordService, "NServiceUsedID", m_recordNoteLine);
     const bool skipped =
         row >= 0 && m_grdRecordService->isChecked(row, column(m_grdRecordService, "Skip"));
     if (skipped && m_txtRecordNote->toPlainText().trimmed().isEmpty()) {

@@ -66,7 +66,6 @@ private:
     void recordRemovePartClicked();
     void recordAddServiceClicked();
     void postClicked();
-    int recordLineRow(qint64 lineId) const;
 
     WorkOrderScreen::Shared &m_shared;
     // The guard around a line's skip and completion processing, Skip All's too.

@@ -130,17 +130,23 @@ void selectNear(DataGrid *grid, const char *keyColumn, const ListPlace &place)
     grid->selectRow(qBound(0, place.row, rows - 1));
 }
 
-bool selectRowOf(DataGrid *grid, const char *keyColumn, qint64 key)
+int rowOf(const DataGrid *grid, const char *keyColumn, qint64 key)
 {
     const int c = grid->columnIndex(QLatin1String(keyColumn));
     for (int r = 0; key != 0 && c >= 0 && r < grid->rowCount(); ++r) {
         const QVariant v = grid->cellValue(r, c);
-        if (!v.isNull() && v.toLongLong() == key) {
-            grid->selectRow(r);
-            return true;
-        }
+        if (!v.isNull() && v.toLongLong() == key)
+            return r;
     }
-    return false;
+    return -1;
+}
+
+bool selectRowOf(DataGrid *grid, const char *keyColumn, qint64 key)
+{
+    const int row = rowOf(grid, keyColumn, key);
+    if (row >= 0)
+        grid->selectRow(row);
+    return row >= 0;
 }
 
 namespace {

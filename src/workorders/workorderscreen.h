@@ -53,6 +53,8 @@ ListPlace placeIn(const DataGrid *grid, const char *keyColumn);
 // Selects the row of the place's key in the list read again, else the row where the place was
 // (the last row when the list has become shorter), else the first; nothing in an empty list.
 void selectNear(DataGrid *grid, const char *keyColumn, const ListPlace &place);
+// The row of the key in the list, -1 when no row holds it (nor for key 0).
+int rowOf(const DataGrid *grid, const char *keyColumn, qint64 key);
 // Selects the row of the key in the list; false when no row holds it.
 bool selectRowOf(DataGrid *grid, const char *keyColumn, qint64 key);
 // Binds a list read-only, each column as wide as its caption and contents (within reason).
