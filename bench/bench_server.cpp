@@ -438,7 +438,7 @@ void loadFleetFiles(benchmark::State &state)
 
 void analyzeAfterLoad(const benchmark::State &)
 {
-    runOnServer("ANALYZE");
+    runMaintenance(QStringLiteral("ANALYZE"));
 }
 
 void BM_ServerRestoreLoad(benchmark::State &state)

@@ -55,6 +55,22 @@ QString onMaintenanceDatabase(const QString &sql, const QVariantList &binds, QVa
     return error;
 }
 
+void runMaintenance(const QString &sql)
+{
+    const QSqlDatabase db = gcnMain.db();
+    const auto limits = [&db](int lockMs, int statementMs) {
+        return Sql::execute(db, QStringLiteral("SET lock_timeout = %1").arg(lockMs)) &&
+               Sql::execute(db, QStringLiteral("SET statement_timeout = %1").arg(statementMs));
+    };
+    if (!limits(0, 0))
+        stopBench(QStringLiteral("the session's limits could not be lifted for %1").arg(sql));
+    const auto r = Sql::execute(db, sql);
+    if (!r)
+        stopBench(r.error().description);
+    if (!limits(Sql::kLockTimeoutMs, Sql::kStatementTimeoutMs))
+        stopBench(QStringLiteral("the session's limits could not be set again after %1").arg(sql));
+}
+
 void prepareServerDatabase()
 {
     const DatabaseSettings server = benchServer();
@@ -94,8 +110,7 @@ void prepareServerDatabase()
                  qPrintable(server.describe()),
                  timer.elapsed());
     timer.start();
-    if (const auto r = Sql::execute(gcnMain.db(), QStringLiteral("VACUUM ANALYZE")); !r.ok())
-        stopBench(r.error().description);
+    runMaintenance(QStringLiteral("VACUUM ANALYZE"));
     std::fprintf(stderr, "vacuumed and analyzed in %lld ms\n", timer.elapsed());
     // The comment names only our own mark, never anything read from outside.
     if (!Sql::execute(gcnMain.db(),

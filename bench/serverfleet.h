@@ -28,6 +28,13 @@ onMaintenanceDatabase(const QString &sql, const QVariantList &binds, QVariant *v
 // the program.
 void prepareServerDatabase();
 
+// Runs one of the benchmark's own maintenance statements (VACUUM, ANALYZE) on its server database
+// through the main connection, waiting as long as its locks take. The database is the benchmark's
+// alone, but the cluster it shares with a run of the whole suite is not: a database-wide VACUUM or
+// ANALYZE takes the shared catalogs and its database's row in turn with every other database's
+// work, which may hold them past the program's lock timeout. A failure ends the program.
+void runMaintenance(const QString &sql);
+
 // Ends a server benchmark program that cannot measure what it says.
 [[noreturn]] void stopBench(const QString &why);
 
