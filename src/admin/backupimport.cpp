@@ -377,11 +377,14 @@ Result<QStringList> ordinaryColumns(sqlite3 *h, const QString &schema, const QSt
 
 // Whether the table of the program's, as its text and its columns (the computed ones too) give
 // it in the file `schema` of the handle, holds a column or table constraint of the office's: one
-// the program's steps never make (a later step's column is none of the office's).
-Result<bool> hasOfficePart(sqlite3 *h, const QString &schema, const QString &table, DbFile kind)
+// that `program`, the program's schema at the file's own version, does not make. The update
+// judges a live file by the same rule: a column a later step gives the program is still the
+// office's at this version, and that step keeps it under another name.
+Result<bool> hasOfficePart(sqlite3 *h,
+                           const QString &schema,
+                           const QString &table,
+                           const Schema::ProgramSchema &program)
 {
-    const Schema::ProgramSchema &program =
-        Schema::ProgramSchema::of(kind, Schema::latestVersion(kind));
     const auto create = tableText(h, schema, table);
     if (!create)
         return create.error();
@@ -392,30 +395,13 @@ Result<bool> hasOfficePart(sqlite3 *h, const QString &schema, const QString &tab
     return program.hasOfficePart(table, create.value(), columns.value());
 }
 
-// "<table>_<suffix>", else "<table>_<suffix>2", ...: the first name nothing of the file takes.
-Result<QString> freeName(sqlite3 *h, const QString &table, const QString &suffix)
-{
-    for (int n = 1;; ++n) {
-        const QString name =
-            table + QLatin1Char('_') + suffix + (n == 1 ? QString() : QString::number(n));
-        const auto taken = Sql::firstValue(
-            h,
-            QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE name = ? COLLATE NOCASE"),
-            {name});
-        if (!taken)
-            return taken.error();
-        if (taken.value().toInt() == 0)
-            return name;
-    }
-}
-
 // A table of the program's that a later step makes where it is missing, found in the copy in
 // another shape, goes under another name with its rows, as that step would set it aside: the
 // new file's table of that name stays empty, as the update would have made it, and the office's
 // comes back beside it.
 Status setAsideOtherShape(sqlite3 *h, const QString &table, Schema::KeptAside &kept)
 {
-    const auto name = freeName(h, table, QStringLiteral("SetAside"));
+    const auto name = Schema::freeName(h, table, QStringLiteral("SetAside"));
     if (!name)
         return name.error();
     if (const Status s = Schema::renameTable(h, table, name.value(), kept.objects); !s)
@@ -436,14 +422,14 @@ Status remakeAsTheProgramsOwn(sqlite3 *h,
     const auto create = tableText(schema, QStringLiteral("main"), table);
     if (!create)
         return create.error();
-    const auto working = freeName(h, table, QStringLiteral("Restored"));
+    const auto working = Schema::freeName(h, table, QStringLiteral("Restored"));
     if (!working)
         return working.error();
     const std::optional<Schema::Remake> remake =
         Schema::remakeAs(table, create.value(), working.value());
     if (!remake)
         return SqlError{1, QStringLiteral("the program's text of %1 is no table's").arg(table)};
-    return Schema::remakeTable(h, *remake, program, kept.objects);
+    return Schema::remakeTable(h, *remake, program, kept);
 }
 
 // Readies the private copy of a backup's file so that the new file can take the office's part
@@ -476,7 +462,7 @@ Status prepareCopy(const QString &copy, DbFile kind, int version, Schema::KeptAs
             s = setAsideOtherShape(h, table, kept);
             continue;
         }
-        const auto office = hasOfficePart(h, QStringLiteral("main"), table, kind);
+        const auto office = hasOfficePart(h, QStringLiteral("main"), table, program);
         if (!office || !office.value()) {
             s = office ? success() : Status(office.error());
             continue;
@@ -616,10 +602,11 @@ Status makeFromText(sqlite3 *h, const StoredTexts::Object &object, const QString
 // Each table of the program's that the copy carries the office's columns or constraints on
 // (prepareCopy) takes the copy's text, which is the program's definition with the office's part,
 // and the program's indexes again.
-Status takeOfficeColumns(sqlite3 *h, const QStringList &tables, DbFile kind)
+Status
+takeOfficeColumns(sqlite3 *h, const QStringList &tables, const Schema::ProgramSchema &program)
 {
     for (const QString &table : tables) {
-        const auto office = hasOfficePart(h, QStringLiteral("src"), table, kind);
+        const auto office = hasOfficePart(h, QStringLiteral("src"), table, program);
         if (!office)
             return office.error();
         if (!office.value())
@@ -731,19 +718,33 @@ Result<QStringList> makeOfficeTables(sqlite3 *h, QList<Schema::ObjectKept> &kept
 
 // The office's indexes, triggers and views, made in the new file from the copy's texts once the
 // rows are in (a trigger made before would fire on them), in the order they were made; one SQLite
-// refuses there (an index on a function the program's SQLite lacks) is kept and told.
-Status makeOfficeObjects(sqlite3 *h, QList<Schema::ObjectKept> &kept)
+// refuses there (an index on a function the program's SQLite lacks) is kept and told. What stands
+// in the copy under the name of one of the program's indexes at the backup's version (`program`)
+// but is not that index (the office's index in place of the program's, or a view) is the office's
+// too: it is made under another name, and told, beside the program's.
+Status makeOfficeObjects(sqlite3 *h, const Schema::ProgramSchema &program, Schema::KeptAside &kept)
 {
     const auto objects = Sql::textRows(
         h,
-        QStringLiteral("SELECT type, name, tbl_name, sql FROM src.sqlite_master AS o WHERE type "
-                       "IN ('index', 'trigger', 'view') AND sql IS NOT NULL AND NOT EXISTS "
-                       "(SELECT 1 FROM main.sqlite_master AS m WHERE m.name = o.name COLLATE "
-                       "NOCASE) ORDER BY rowid"));
+        QStringLiteral("SELECT type, name, tbl_name, sql, EXISTS (SELECT 1 FROM "
+                       "main.sqlite_master AS m WHERE m.name = o.name COLLATE NOCASE) FROM "
+                       "src.sqlite_master AS o WHERE type IN ('index', 'trigger', 'view') AND sql "
+                       "IS NOT NULL ORDER BY rowid"));
     if (!objects)
         return objects.error();
     for (const QStringList &o : objects.value()) {
-        if (const Status s = Schema::makeOrKeep(h, {o[0], o[1], o[2], {}}, o[3], kept); !s)
+        const Schema::ObjectKept object{o[0], o[1], o[2], {}};
+        Status s = success();
+        if (o[4] == QLatin1String("0")) {
+            s = Schema::makeOrKeep(h, object, o[3], kept.objects);
+        } else if (o[0] != QLatin1String("index") || !program.isOwnIndex(o[1], o[3])) {
+            const auto keptAs = Schema::freeName(h, o[1], QStringLiteral("Office"));
+            if (!keptAs)
+                return keptAs.error();
+            s = Schema::makeOrKeepUnder(h, object, o[3], keptAs.value(), kept.objects);
+            kept.namesTaken << Schema::NameTaken{QStringLiteral("index"), o[1], {}, keptAs.value()};
+        }
+        if (!s)
             return s;
         WorkTick::tick();
     }
@@ -776,7 +777,7 @@ Status copyStatistics(sqlite3 *h)
 // Into the new file of the handle, the copy attached as "src": the program's tables that carry the
 // office's part as the copy has them, the office's tables, every row with the AutoNumber
 // counters, then the office's indexes, triggers and views, and the planner's statistics.
-Status copyAll(sqlite3 *h, DbFile kind, QList<Schema::ObjectKept> &kept)
+Status copyAll(sqlite3 *h, const Schema::ProgramSchema &program, Schema::KeptAside &kept)
 {
     FileTransaction transaction(h);
     Status s = transaction.started();
@@ -784,14 +785,14 @@ Status copyAll(sqlite3 *h, DbFile kind, QList<Schema::ObjectKept> &kept)
     if (s && !programs)
         s = programs.error();
     if (s)
-        s = takeOfficeColumns(h, programs.value(), kind);
+        s = takeOfficeColumns(h, programs.value(), program);
     QStringList tables = programs.valueOr({});
     for (const QString &table : std::as_const(tables)) {
         if (s)
             s = copyRows(h, table);
     }
     if (s) {
-        const auto office = makeOfficeTables(h, kept);
+        const auto office = makeOfficeTables(h, kept.objects);
         if (office)
             tables << office.value();
         else
@@ -800,7 +801,7 @@ Status copyAll(sqlite3 *h, DbFile kind, QList<Schema::ObjectKept> &kept)
     if (s)
         s = copyCounters(h, tables);
     if (s)
-        s = makeOfficeObjects(h, kept);
+        s = makeOfficeObjects(h, program, kept);
     if (s)
         s = copyStatistics(h);
     if (s)
@@ -809,13 +810,15 @@ Status copyAll(sqlite3 *h, DbFile kind, QList<Schema::ObjectKept> &kept)
 }
 
 // A new database at `target`: the program's schema at `version` with the office's part and the
-// rows of `source` (a copy prepareCopy readied), then the program's later steps up to `upTo`.
+// rows of `source` (a copy prepareCopy readied), then the program's later steps up to `upTo`,
+// what they keep or find added to `updated`.
 std::optional<DbFiles::Failure> buildFile(const QString &source,
                                           DbFile kind,
                                           int version,
                                           int upTo,
                                           const QString &target,
-                                          QList<Schema::ObjectKept> &kept)
+                                          Schema::KeptAside &kept,
+                                          Schema::KeptAside &updated)
 {
     DbFiles::removeWithCompanions(target);
     Sql::File h;
@@ -826,11 +829,11 @@ std::optional<DbFiles::Failure> buildFile(const QString &source,
         return DbFiles::Failure{75, s.error().description};
     if (const Status s = guard.attach(Sql::fileUri(source, "ro"), QStringLiteral("src")); !s)
         return failureOf(s.error());
-    if (const Status s = copyAll(h.handle(), kind, kept); !s)
+    if (const Status s = copyAll(h.handle(), Schema::ProgramSchema::of(kind, version), kept); !s)
         return failureOf(s.error());
     if (const Status s = guard.detach(QStringLiteral("src")); !s)
         return failureOf(s.error());
-    if (const Status s = Schema::migrate(h.handle(), kind, upTo); !s)
+    if (const Status s = Schema::migrate(h.handle(), kind, upTo, &updated); !s)
         return DbFiles::Failure{75, s.error().description};
     return std::nullopt;
 }
@@ -893,18 +896,21 @@ Outcome import(const QString &backup,
             return {Verdict::Failed, failureOf(prepared.error())};
     }
     const Versions target = upTo.value_or(versions);
+    Schema::KeptAside updated;
     auto failure =
-        buildFile(backup, DbFile::Main, versions.main, target.main, newMain, kept.objects);
+        buildFile(backup, DbFile::Main, versions.main, target.main, newMain, kept, updated);
     if (!failure)
         failure = buildFile(scratchIndicator,
                             DbFile::Indicator,
                             versions.indicator,
                             target.indicator,
                             newIndicator,
-                            kept.objects);
+                            kept,
+                            updated);
     if (!failure) {
         Outcome done;
         done.kept = kept;
+        done.updated = updated;
         done.mended = mended;
         return done;
     }

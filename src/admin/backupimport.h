@@ -36,9 +36,13 @@ struct Outcome
     DbFiles::Failure failure{0, {}};
     // Imported: what of the office's the new files do not hold as the backup does (an object
     // SQLite refuses there, or whose text holds more than its own statement, its text kept in their
-    // tblSchemaObjectKept), and the tables set aside under another name; the office is told of
-    // them.
+    // tblSchemaObjectKept), the tables set aside under another name, and the office's objects
+    // under a name the program's own take there, kept under another; the office is told of them.
     Schema::KeptAside kept;
+    // Imported with later steps asked for (`upTo`): what those steps kept or found in the new
+    // files, as an update tells it (a column of the office's under a name a step gives the
+    // program's, kept under another).
+    Schema::KeptAside updated;
     // Imported: the views and triggers of the office's that name their own file "main", made again
     // without it (or not at all) before the new files read the backup's rows; told with the
     // restore and kept in the new files' tblSchemaObjectMended as told.

@@ -542,6 +542,15 @@ QString officePartMessage(const Report &done)
                                "it:\n%1\n\nEach came back under the name given, with its rows, "
                                "beside the table Harvenlode makes.")
                     .arg(setAside.join(QLatin1Char('\n')));
+    QStringList renamed;
+    for (const Schema::NameTaken &taken : done.kept.namesTaken)
+        renamed << QStringLiteral("%1, kept as %2").arg(taken.name, taken.keptAs);
+    if (!renamed.isEmpty())
+        told << QStringLiteral("The backup holds these of your own under the name of an index of "
+                               "Harvenlode's own:\n%1\n\nEach came back as it was under the name "
+                               "given, beside Harvenlode's index. A report or tool of your own "
+                               "that names it should name it so from now on.")
+                    .arg(renamed.join(QLatin1Char('\n')));
     QStringList refused;
     for (const Schema::ObjectKept &object : done.kept.objects)
         refused << keptLine(object);
@@ -555,6 +564,8 @@ QString officePartMessage(const Report &done)
                     .arg(refused.join(QLatin1Char('\n')), done.restoredFrom);
     if (!done.mended.isEmpty())
         told << ObjectsNamingMain::mendedMessage(done.mended);
+    if (!done.updated.isEmpty())
+        told << Schema::keptAsideMessage(done.updated);
     if (!done.told.notLoaded.isEmpty())
         told << QStringLiteral("These of your own have no place in the server database, whose "
                                "tables its administrator keeps, so they did not come:\n%1\n\n"
@@ -822,6 +833,7 @@ Report restoreDatabase(const QString &backupPath)
         done = restoreOnServer(newMain, newIndicator);
         for (const Schema::ObjectKept &object : imported.kept.objects)
             done.told.notLoaded << QStringLiteral("the ") + keptLine(object);
+        done.updated = imported.updated;
     } else {
         closeConnections();
         DataRootLock::ExclusiveUse lock;

@@ -43,6 +43,10 @@ struct Report
     // tblSchemaObjectKept) and the tables set aside under another name, on a server what the load
     // tells (ServerBackup::Told).
     Schema::KeptAside kept;
+    // restore on a server: what the later steps that brought the new files up to the server's
+    // version kept or found (an office's column under a name a step gives the program's, kept
+    // under another), told as an update tells it.
+    Schema::KeptAside updated;
     ServerBackup::Told told;
     // restore on SQLite: the views and triggers of the office's that named their own file "main",
     // made again without it (or not at all), told with the restore (each named with the backup).

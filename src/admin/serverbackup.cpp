@@ -187,13 +187,12 @@ OfficeColumn officeColumn(const QString &name, const QString &type)
 }
 
 // The office's columns of a server table that the file's table lacks, each added to the file's
-// table: not one the server computes, and not one of the program's own (a server whose update is
-// pending may have taken a later step's column before the file's version has it).
+// table: not one the server computes, and not one of the program's own at the server's version
+// (`serverVersion`: a server step may bring a file step's column before the file's version has
+// it). A column a later step gives the program is still the office's there.
 Result<QList<OfficeColumn>>
-addOfficeColumns(const QSqlDatabase &db, const File &file, DbFile kind, const QString &table)
+addOfficeColumns(const QSqlDatabase &db, const File &file, int serverVersion, const QString &table)
 {
-    const Schema::ProgramSchema &program =
-        Schema::ProgramSchema::of(kind, Schema::latestVersion(kind));
     const auto ours = file.columns(table);
     if (!ours)
         return ours.error();
@@ -209,7 +208,7 @@ addOfficeColumns(const QSqlDatabase &db, const File &file, DbFile kind, const QS
     QList<OfficeColumn> office;
     for (const QVariantList &row : theirs.value().rows()) {
         if (ours.value().contains(row[0].toString(), Qt::CaseInsensitive) ||
-            program.hasColumn(table, row[0].toString()))
+            Schema::isServerColumn(serverVersion, table, row[0].toString()))
             continue;
         office << officeColumn(row[0].toString(), row[1].toString());
         if (const Status s = file.exec(QStringLiteral("ALTER TABLE main.%1 ADD COLUMN %2 %3")
@@ -225,9 +224,9 @@ addOfficeColumns(const QSqlDatabase &db, const File &file, DbFile kind, const QS
 // The rows of one server table into the same table of the file, in the file's columns and the
 // office's own columns of the server's table.
 std::optional<DbFiles::Failure>
-copyTableOut(const QSqlDatabase &db, const File &file, DbFile kind, const QString &table)
+copyTableOut(const QSqlDatabase &db, const File &file, int serverVersion, const QString &table)
 {
-    const auto office = addOfficeColumns(db, file, kind, table);
+    const auto office = addOfficeColumns(db, file, serverVersion, table);
     if (!office)
         return failureOf(office.error());
     const auto found = file.columns(table);
@@ -317,24 +316,34 @@ copyCountersOut(const QSqlDatabase &db, const File &file, const Identities &iden
     return std::nullopt;
 }
 
-Result<BackupImport::Versions> fileVersionsOf(const QSqlDatabase &db)
+Result<int> serverVersionOf(const QSqlDatabase &db)
 {
     const auto version = Sql::select(db, QStringLiteral("SELECT SchemaVersion FROM tblSchemaInfo"));
     if (!version)
         return version.error();
     if (version.value().count() != 1)
         return SqlError{75, QStringLiteral("The server database holds no schema version.")};
-    const int server = version.value().rows().first().value(0).toInt();
-    return BackupImport::Versions{Schema::fileVersionOf(DbFile::Main, server),
-                                  Schema::fileVersionOf(DbFile::Indicator, server)};
+    return version.value().rows().first().value(0).toInt();
 }
 
+Result<BackupImport::Versions> fileVersionsOf(const QSqlDatabase &db)
+{
+    const auto server = serverVersionOf(db);
+    if (!server)
+        return server.error();
+    return BackupImport::Versions{Schema::fileVersionOf(DbFile::Main, server.value()),
+                                  Schema::fileVersionOf(DbFile::Indicator, server.value())};
+}
+
+// The file of `kind` with the program's schema at the server database's version (`serverVersion`)
+// and the server's rows.
 std::optional<DbFiles::Failure> writeFile(const QSqlDatabase &db,
                                           const QString &path,
                                           DbFile kind,
-                                          int version,
+                                          int serverVersion,
                                           const Identities &identities)
 {
+    const int version = Schema::fileVersionOf(kind, serverVersion);
     if (const Status s = Schema::createDatabase(path, kind, version); !s)
         return failureOf(s.error());
     File file;
@@ -356,7 +365,7 @@ std::optional<DbFiles::Failure> writeFile(const QSqlDatabase &db,
         if (mayLack.contains(table, Qt::CaseInsensitive) &&
             (!Sql::isTable(db, table) || Schema::inAnotherShape(db, table)))
             continue;
-        if (auto failure = copyTableOut(db, file, kind, table))
+        if (auto failure = copyTableOut(db, file, serverVersion, table))
             return failure;
     }
     if (auto failure = copyCountersOut(db, file, identities))
@@ -518,11 +527,12 @@ loadCounters(const QSqlDatabase &db, const File &file, const Identities &identit
 }
 
 // The program's own tables made where they are needed rather than by a step (the handheld
-// import's scratch table, the records of what the update kept or mended in a SQLite file): no
-// office's, and never loaded into the server.
+// import's scratch table, the records of what the update kept, mended or found in a SQLite file,
+// which a restore tells with its outcome): no office's, and never loaded into the server.
 bool madeWhereNeeded(const QString &table)
 {
     static const QStringList tables{QStringLiteral("tblWotemp"),
+                                    QStringLiteral("tblSchemaNotice"),
                                     QStringLiteral("tblSchemaObjectKept"),
                                     QStringLiteral("tblSchemaObjectMended")};
     return tables.contains(table, Qt::CaseInsensitive);
@@ -739,14 +749,14 @@ writeFiles(const DatabaseSettings &server, const QString &mainFile, const QStrin
     const auto identities = identityColumns(db);
     if (!identities)
         failure = failureOf(identities.error());
-    const auto versions = fileVersionsOf(db);
-    if (!failure && !versions)
-        failure = failureOf(versions.error());
-    if (!failure)
-        failure = writeFile(db, mainFile, DbFile::Main, versions.value().main, identities.value());
-    if (!failure)
-        failure = writeFile(
-            db, indicatorFile, DbFile::Indicator, versions.value().indicator, identities.value());
+    const auto version = serverVersionOf(db);
+    if (!failure && !version)
+        failure = failureOf(version.error());
+    for (const auto &[path, kind] :
+         {std::pair{mainFile, DbFile::Main}, std::pair{indicatorFile, DbFile::Indicator}}) {
+        if (!failure)
+            failure = writeFile(db, path, kind, version.value(), identities.value());
+    }
     command(db, QStringLiteral("COMMIT"));
     return failure;
 }

@@ -195,6 +195,35 @@ INSTANTIATE_TEST_SUITE_P(Versions,
                              return QStringLiteral("Schema%1").arg(version.param).toStdString();
                          });
 
+// A backup whose office replaced indexes of the program's with its own under their names (an
+// index on a column of its own, a view): each comes back under another name, as it was, and is
+// told; the program's index is made under its name.
+TEST_F(RestoreTest, WhatTheOfficeMadeUnderTheNameOfAProgramsIndexComesBackUnderAnother)
+{
+    SKIP_ON_SERVER("the office's indexes and views of SQLite's files");
+    for (const char *sql :
+         {"ALTER TABLE tblWoPartUsed ADD COLUMN OfficeBin TEXT",
+          "DROP INDEX idx_tblWoPartUsed_PartID",
+          "CREATE INDEX idx_tblWoPartUsed_PartID ON tblWoPartUsed (OfficeBin)",
+          "DROP INDEX idx_tblPart_SupplierID",
+          "CREATE VIEW idx_tblPart_SupplierID AS SELECT PartID, SupplierID FROM tblPart"})
+        exec(gcnMain.db(), QLatin1String(sql));
+    const QString backup = folder + QStringLiteral("/replaced");
+    ASSERT_EQ(Maintenance::backupDatabase(backup).outcome, Maintenance::Outcome::Done);
+
+    const QStringList told = restoreThroughTheDialog(backup);
+    ASSERT_GE(told.size(), 2) << told.join("|").toStdString();
+    for (const char *said : {"idx_tblWoPartUsed_PartID, kept as idx_tblWoPartUsed_PartID_Office",
+                             "idx_tblPart_SupplierID, kept as idx_tblPart_SupplierID_Office"})
+        EXPECT_TRUE(told[1].contains(QLatin1String(said)))
+            << said << " in " << told[1].toStdString();
+    EXPECT_EQ(rows("SELECT type, name, instr(sql, 'OfficeBin') > 0 FROM sqlite_master WHERE name "
+                   "LIKE 'idx_tblWoPartUsed_PartID%' OR name LIKE 'idx_tblPart_SupplierID%' "
+                   "ORDER BY name"),
+              "index|idx_tblPart_SupplierID|0; view|idx_tblPart_SupplierID_Office|0; "
+              "index|idx_tblWoPartUsed_PartID|0; index|idx_tblWoPartUsed_PartID_Office|1");
+}
+
 // The backup's AutoNumber counters come back as numbers, and the planner's statistics row for
 // row, so that the plans after a restore are those before it.
 TEST_F(RestoreTest, ARestoreGivesBackTheCountersAsNumbersAndThePlannersStatistics)
@@ -226,6 +255,154 @@ TEST_F(RestoreTest, ARestoreGivesBackTheCountersAsNumbersAndThePlannersStatistic
               "integer");
     EXPECT_EQ(rows("SELECT seq FROM sqlite_sequence WHERE name = 'tblWorkorder'"), "42");
 }
+
+namespace {
+
+// A column of the office's on a table of the program's, in a backup made before the step that
+// gives the program's table a column of that name: the backup an administrator keeps for the way
+// back from an upgrade.
+struct OfficeColumnCase
+{
+    const char *what;
+    int fileVersion;   // the backup's, on SQLite
+    int serverVersion; // the server database's when the backup was made
+    QStringList made;  // the office's work, on the engine the tests run on
+    // The office's values, "%1" standing for the column's name: as the office made it, then as
+    // the update keeps it.
+    QString read;
+    QString column;
+    QString keptAs;
+    QString table;
+};
+
+QList<OfficeColumnCase> officeColumnCases()
+{
+    const bool server = testsOnServer();
+    const QString number = server ? QStringLiteral("bigint") : QStringLiteral("INTEGER");
+    const QStringList partLines{
+        "INSERT INTO tblWorkorder (WorkorderNo, EquipmentID) VALUES (5, 7)",
+        "INSERT INTO tblWoServiceUsed (NServiceUsedID, WorkOrderNo, Name) VALUES (11, 5, 'Oil')",
+        "INSERT INTO tblWoPartUsed (ServiceUsedID, PartID) VALUES (11, 'P-1'), (11, 'P-2'), (11, "
+        "'P-3')"};
+    const QString partLinesRead =
+        QStringLiteral("SELECT PartID, %1 FROM tblWoPartUsed ORDER BY PartID");
+    return {
+        {"NumbersOfItsOwnThatATableOfTheOfficeIsKeyedTo",
+         18,
+         19,
+         partLines +
+             QStringList{
+                 QStringLiteral("ALTER TABLE tblWoPartUsed ADD COLUMN WoPartUsedID %1").arg(number),
+                 // Numbered the other way round from the program's keys to come.
+                 "UPDATE tblWoPartUsed SET WoPartUsedID = CASE PartID WHEN 'P-1' THEN 3 WHEN "
+                 "'P-2' THEN 2 ELSE 1 END",
+                 "CREATE UNIQUE INDEX idxOfficeNumber ON tblWoPartUsed (WoPartUsedID)",
+                 QStringLiteral("CREATE TABLE tblOfficePartNote (NoteID %1 PRIMARY KEY, Number %1 "
+                                "REFERENCES tblWoPartUsed (WoPartUsedID) ON DELETE CASCADE, Note "
+                                "TEXT)")
+                     .arg(number),
+                 "INSERT INTO tblOfficePartNote VALUES (1, 3, 'of P-1'), (2, 1, 'of P-3')"},
+         partLinesRead,
+         "WoPartUsedID",
+         "WoPartUsedID_Office",
+         "tblWoPartUsed"},
+        {"TextInLowerCase",
+         18,
+         19,
+         partLines + QStringList{"ALTER TABLE tblWoPartUsed ADD COLUMN wopartusedid TEXT",
+                                 "UPDATE tblWoPartUsed SET wopartusedid = 'n-' || PartID"},
+         partLinesRead,
+         "wopartusedid",
+         "wopartusedid_Office",
+         "tblWoPartUsed"},
+        {"TextNotNullWithACheckAndAnIndexOnThePostedPartLines",
+         18,
+         19,
+         {"INSERT INTO tblWoPartHistory (ServiceusedID, PartID) VALUES (40, 'FILTER'), (40, "
+          "'SEAL')",
+          "ALTER TABLE tblWoPartHistory ADD COLUMN WoPartHistoryID TEXT NOT NULL DEFAULT 'H-0' "
+          "CHECK (WoPartHistoryID LIKE 'H-%')",
+          "UPDATE tblWoPartHistory SET WoPartHistoryID = 'H-' || PartID",
+          "CREATE INDEX idxOfficeHistory ON tblWoPartHistory (WoPartHistoryID)"},
+         "SELECT PartID, %1 FROM tblWoPartHistory ORDER BY PartID",
+         "WoPartHistoryID",
+         "WoPartHistoryID_Office",
+         "tblWoPartHistory"},
+        {"RowVersionsOfItsOwnOnTheSuppliersAtAnEarlyVersion",
+         5,
+         2,
+         {"INSERT INTO tblSupplier (SupplierID, Name) VALUES (1, 'Acme'), (2, 'Bolt')",
+          "ALTER TABLE tblSupplier ADD COLUMN RowVersion TEXT",
+          "UPDATE tblSupplier SET RowVersion = 'r' || SupplierID"},
+         "SELECT SupplierID, %1 FROM tblSupplier ORDER BY SupplierID",
+         "RowVersion",
+         "RowVersion_Office",
+         "tblSupplier"},
+    };
+}
+
+} // namespace
+
+class OfficeColumnTest : public RestoreTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// A backup made before an upgrade whose program table carries a column of the office's under a
+// name a later step gives the program's table (the office's own numbers of the part lines, text,
+// a column kept NOT NULL by a check with an index on it, row versions of its own): the database is
+// upgraded, then the backup restored as the way back, and started. Every value of the office's
+// comes back row for row under the name the update keeps such a column under, which is told; the
+// office's key follows the column, so that a part line deleted takes only the notes that name its
+// own number. On a server the backup is the server's, made before the server's update.
+TEST_P(OfficeColumnTest, AnOlderBackupBringsBackEveryColumnOfTheOffice)
+{
+    const OfficeColumnCase c = officeColumnCases().at(GetParam());
+    ASSERT_NO_FATAL_FAILURE(useSchemaUpTo(testsOnServer() ? c.serverVersion : c.fileVersion));
+    for (const QString &sql : c.made)
+        exec(gcnMain.db(), sql);
+    const std::string before = rows(c.read.arg(c.column));
+    const std::string values =
+        rows(QStringLiteral("SELECT count(%1) FROM %2").arg(c.column, c.table));
+    const QString backup = folder + QStringLiteral("/before-the-upgrade");
+    ASSERT_EQ(Maintenance::backupDatabase(backup).outcome, Maintenance::Outcome::Done);
+    ASSERT_FALSE(UpdateDatabase(true)) << prompts().texts().join("|").toStdString();
+    ASSERT_EQ(rows(c.read.arg(c.keptAs)), before) << "the upgrade of the live database";
+
+    const QStringList told = restoreThroughTheDialog(backup);
+    ASSERT_GE(told.size(), 2) << told.join("|").toStdString() << "\n"
+                              << errorDescriptions().join("|").toStdString();
+    EXPECT_TRUE(told[1].startsWith("Database restored successfully.")) << told[1].toStdString();
+    EXPECT_EQ(rows(c.read.arg(c.keptAs)), before);
+    const QString keptTold = QStringLiteral("%1 of %2, now %3").arg(c.column, c.table, c.keptAs);
+    EXPECT_EQ(told.join('\n').count(keptTold, Qt::CaseInsensitive), 1)
+        << keptTold.toStdString() << " in " << told.join("|").toStdString();
+    prompts().clear();
+    EXPECT_FALSE(UpdateDatabase(true));
+    EXPECT_EQ(prompts().texts().join("|").toStdString(), "") << "told once";
+    if (c.made.join(' ').contains("tblOfficePartNote")) {
+        exec(gcnMain.db(), "DELETE FROM tblWoPartUsed WHERE PartID = 'P-3'");
+        EXPECT_EQ(rows("SELECT NoteID, Note FROM tblOfficePartNote ORDER BY NoteID"), "1|of P-1")
+            << "the office's key names the office's numbers";
+    }
+    if (!testsOnServer())
+        return;
+    // A server whose table lacks the column kept: it did not come, and is told so.
+    exec(gcnMain.db(),
+         QStringLiteral("ALTER TABLE %1 DROP COLUMN %2 CASCADE").arg(c.table, c.keptAs));
+    const QStringList again = restoreThroughTheDialog(backup);
+    ASSERT_GE(again.size(), 2) << again.join("|").toStdString();
+    const QString notLoaded = QStringLiteral("the column %1 of %2 (%3 values)")
+                                  .arg(c.keptAs, c.table, QString::fromStdString(values));
+    EXPECT_TRUE(again[1].contains(notLoaded, Qt::CaseInsensitive))
+        << notLoaded.toStdString() << " in " << again[1].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns,
+                         OfficeColumnTest,
+                         ::testing::Range(0, int(officeColumnCases().size())),
+                         [](const ::testing::TestParamInfo<int> &c) {
+                             return std::string(officeColumnCases().at(c.param).what);
+                         });
 
 namespace {
 

@@ -1238,7 +1238,7 @@ QList<NameInTheWay> namesInTheWay()
         "tblSchemaNotice, kept as tblSchemaNotice_SetAside"};
     const QString lines = QStringLiteral("idx_tblWOServiceUsedHistory_ServiceUsedID_Lines");
     const QString linesTold =
-        QStringLiteral("%1, now %1_Office (Harvenlode's new index takes the name)").arg(lines);
+        QStringLiteral("%1, now %1_Office (Harvenlode's own index takes the name)").arg(lines);
     if (testsOnServer())
         return {
             {"the office's numbers of the part lines, some alike, and text in the posted ones'",
@@ -1305,6 +1305,17 @@ QList<NameInTheWay> namesInTheWay()
          {{"SELECT name, tbl_name FROM sqlite_master WHERE name LIKE '" + lines + "%' ORDER BY 1",
            {lines + "|tblWOServiceUsedHistory", lines + "_Office|tblEquipment"}}},
          linesTold},
+        {"an index of the office's in place of one of the program's that a step makes its table "
+         "anew with",
+         18,
+         {"ALTER TABLE tblWoPartUsed ADD COLUMN OfficeBin TEXT",
+          "DROP INDEX idx_tblWoPartUsed_PartID",
+          "CREATE INDEX idx_tblWoPartUsed_PartID ON tblWoPartUsed (OfficeBin)"},
+         {{"SELECT name, sql LIKE '%OfficeBin%' FROM sqlite_master WHERE name LIKE "
+           "'idx_tblWoPartUsed_PartID%' ORDER BY 1",
+           {"idx_tblWoPartUsed_PartID|0", "idx_tblWoPartUsed_PartID_Office|1"}}},
+         "idx_tblWoPartUsed_PartID, now idx_tblWoPartUsed_PartID_Office (Harvenlode's own index "
+         "takes the name)"},
         notices,
     };
 }
@@ -2649,7 +2660,7 @@ QList<OfficeObject> officeObjects()
           {"SELECT name FROM sqlite_master WHERE tbl_name = 'tblPart' AND type = 'trigger' "
            "ORDER BY name",
            {"tblWoServiceUsed_Keyed_SetAside", "trOfficeLater"}}},
-         {"tblWoServiceUsed_Keyed, kept as tblWoServiceUsed_Keyed_SetAside"},
+         {"trigger tblWoServiceUsed_Keyed, kept as tblWoServiceUsed_Keyed_SetAside"},
          "UPDATE tblPart SET Price = 2"},
         {"a view under the name the step makes the lines anew under",
          [](sqlite3 *h) {
@@ -2659,7 +2670,7 @@ QList<OfficeObject> officeObjects()
          },
          {{"SELECT NServiceUsedID, Name FROM tblWoServiceUsed_Keyed_SetAside ORDER BY 1",
            {"50|Oil", "51|Wash"}}},
-         {"tblWoServiceUsed_Keyed, kept as tblWoServiceUsed_Keyed_SetAside"}},
+         {"view tblWoServiceUsed_Keyed, kept as tblWoServiceUsed_Keyed_SetAside"}},
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/schema/schema.h"
 #include "core/schema/sqltokens.h"
+#include "core/schema/stepstatements.h"
 
 #include <QMutex>
 #include <algorithm>
@@ -42,6 +43,23 @@ QString constraintWords(const QString &constraint)
                       ? QLatin1Char('\'') + token.value + QLatin1Char('\'')
                       : token.value.toLower());
     return words.join(QLatin1Char(' '));
+}
+
+QString indexWords(const QString &createIndex)
+{
+    const QList<SqlTokens::Token> t = SqlTokens::tokens(createIndex);
+    qsizetype at = 0;
+    bool unique = false;
+    while (at < t.size() && !SqlTokens::is(t[at], QLatin1StringView("INDEX")))
+        unique = unique || SqlTokens::is(t[at++], QLatin1StringView("UNIQUE"));
+    ++at;
+    if (at + 2 < t.size() && SqlTokens::is(t[at], QLatin1StringView("IF")))
+        at += 3;
+    if (!nameAt(t, at))
+        return {};
+    const qsizetype from = at < t.size() ? t[at].begin : createIndex.size();
+    return (unique ? QStringLiteral("unique ") : QString()) +
+           constraintWords(createIndex.mid(from));
 }
 
 const ProgramSchema &ProgramSchema::of(DbFile file, int version)
@@ -85,6 +103,13 @@ ProgramSchema ProgramSchema::readFrom(sqlite3 *handle)
                                      {table[0]})
                         .valueOr({})));
         schema.m_constraints.insert(name, tableConstraints(table[1]));
+        const auto indexes = Sql::textRows(
+            handle,
+            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS "
+                           "NOT NULL AND tbl_name = ?"),
+            {table[0]});
+        for (const QStringList &index : indexes.valueOr({}))
+            schema.m_indexes.insert(index[0].toLower(), indexWords(index[1]));
         const auto keys = Sql::textRows(
             handle,
             QStringLiteral("SELECT id, \"table\", \"from\", coalesce(\"to\", '') FROM "
@@ -140,6 +165,12 @@ bool ProgramSchema::hasKey(const QString &table,
 bool ProgramSchema::hasConstraint(const QString &table, const QString &constraint) const
 {
     return m_constraints.value(table.toLower()).contains(constraintWords(constraint));
+}
+
+bool ProgramSchema::isOwnIndex(const QString &name, const QString &create) const
+{
+    const auto own = m_indexes.constFind(name.toLower());
+    return own != m_indexes.cend() && *own == indexWords(create);
 }
 
 bool ProgramSchema::hasOfficePart(const QString &table,

@@ -45,6 +45,10 @@ public:
     // holds something of the office's: a column or a table constraint the steps do not make.
     bool
     hasOfficePart(const QString &table, const QString &create, const QStringList &columns) const;
+    // Whether the index a file holds under `name` with the text `create` is the program's own: the
+    // steps make an index of that name and definition (indexWords). Any other under a name of the
+    // program's is the office's.
+    bool isOwnIndex(const QString &name, const QString &create) const;
 
 private:
     // The schema the file of `handle` holds.
@@ -52,10 +56,16 @@ private:
 
     QHash<QString, QStringList> m_columns;     // by table, in lower case
     QHash<QString, QStringList> m_constraints; // by table, each as constraintWords() gives it
+    QHash<QString, QString> m_indexes;         // by name in lower case, as indexWords() gives it
     QList<Key> m_keys;
 };
 
 // A table constraint's words, as the comparison of constraints takes them.
 QString constraintWords(const QString &constraint);
+// What a CREATE INDEX text defines, in words as constraintWords() gives them: whether the index is
+// unique, then its table, columns and condition (its name, and IF NOT EXISTS, left out). Texts of
+// one definition give the same words, however they are spelt (letter case, quotes, blanks,
+// comments, the table's name as SQLite rewrote it when the table took it).
+QString indexWords(const QString &createIndex);
 
 } // namespace Schema

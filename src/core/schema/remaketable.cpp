@@ -915,6 +915,22 @@ remakeAt(const QString &sql, const QList<SqlTokens::Statement> &statements, qsiz
     return std::pair(*remake, count);
 }
 
+// The CREATE text of a view, index or trigger (`type`) with `name` in place of the name it gives;
+// none when it gives none.
+std::optional<QString> textUnderName(const QString &type, QString text, const QString &name)
+{
+    const QList<Token> t = SqlTokens::tokens(text);
+    qsizetype at = 0;
+    while (at < t.size() && !is(t[at], QLatin1StringView(type.toLatin1())))
+        ++at;
+    if (++at + 2 < t.size() && is(t[at], QLatin1StringView("IF")))
+        at += 3;
+    const qsizetype nameBegin = at < t.size() ? t[at].begin : -1;
+    if (!nameAt(t, at) || nameBegin < 0)
+        return std::nullopt;
+    return text.replace(nameBegin, t[at - 1].end - nameBegin, quoted(name));
+}
+
 // Gives a view, index or trigger another name: SQLite renames only tables, so it is made again
 // from its text under the new name, and the old one dropped. A trigger made again is the last made
 // on its table, which SQLite fires first: those made after it are made again after it, as they
@@ -934,19 +950,11 @@ Status renameObject(sqlite3 *handle,
         return found.error();
     if (found.value().isEmpty())
         return SqlError{1, QStringLiteral("no such %1: %2").arg(type, from)};
-    QString text = found.value().first().at(0);
+    const std::optional<QString> text = textUnderName(type, found.value().first().at(0), to);
+    if (!text)
+        return SqlError{1, QStringLiteral("the %1 %2 has no name to change").arg(type, from)};
     // A view is its own table; an index or trigger stays on its table.
     const QString table = type == QLatin1String("view") ? to : found.value().first().at(1);
-    const QList<Token> t = SqlTokens::tokens(text);
-    qsizetype at = 0;
-    while (at < t.size() && !is(t[at], QLatin1StringView(type.toLatin1())))
-        ++at;
-    if (++at + 2 < t.size() && is(t[at], QLatin1StringView("IF")))
-        at += 3;
-    const qsizetype nameBegin = at < t.size() ? t[at].begin : -1;
-    if (!nameAt(t, at) || nameBegin < 0)
-        return SqlError{1, QStringLiteral("the %1 %2 has no name to change").arg(type, from)};
-    text.replace(nameBegin, t[at - 1].end - nameBegin, quoted(to));
     const auto later = Sql::textRows(
         handle,
         QStringLiteral("SELECT l.name, l.tbl_name, l.sql FROM main.sqlite_master AS o JOIN "
@@ -961,7 +969,7 @@ Status renameObject(sqlite3 *handle,
         drops += QStringLiteral("DROP TRIGGER main.%1;\n").arg(quoted(trigger[0]));
     if (const Status s = Sql::runScript(handle, drops); !s)
         return s;
-    if (const Status s = makeOrKeep(handle, {type, to, table, {}}, text, kept); !s)
+    if (const Status s = makeOrKeep(handle, {type, to, table, {}}, *text, kept); !s)
         return s;
     for (const QStringList &trigger : later.value()) {
         if (const Status s = makeOrKeep(
@@ -985,7 +993,81 @@ Result<std::optional<SqlError>> runOrRefused(sqlite3 *handle, const QString &sql
     return std::optional<SqlError>(ran.error());
 }
 
+// What stands under the name of an index the step gives the table that is not that index of the
+// program's (its name and definition as the program's steps before this one made it): the
+// office's, as a name a plain CREATE of a step makes is (an index of its own in place of the
+// program's, one on another table, a view). It is kept as it is under another name, and the
+// office told; the step then makes the program's. Left where it is, it would be made again under
+// the name and the program's never made.
+Status keepOfficesUnderStepIndexNames(sqlite3 *handle,
+                                      const Remake &remake,
+                                      const ProgramSchema &program,
+                                      KeptAside &kept)
+{
+    for (const QString &index : remake.indexes) {
+        const QString name = indexName(index);
+        const auto found = Sql::textRows(
+            handle,
+            QStringLiteral(
+                "SELECT type, name, coalesce(sql, '') FROM main.sqlite_master WHERE name = ? "
+                "COLLATE NOCASE"),
+            {name});
+        if (!found)
+            return found.error();
+        if (found.value().isEmpty())
+            continue;
+        const QStringList &standing = found.value().first();
+        if (standing[0] == QLatin1String("index") && program.isOwnIndex(standing[1], standing[2]))
+            continue;
+        const auto keptAs = freeName(handle, standing[1], QStringLiteral("Office"));
+        if (!keptAs)
+            return keptAs.error();
+        if (const Status s = renameTable(handle, standing[1], keptAs.value(), kept.objects); !s)
+            return s;
+        kept.namesTaken << NameTaken{QStringLiteral("index"), standing[1], {}, keptAs.value()};
+    }
+    return success();
+}
+
 } // namespace
+
+Result<QString> freeName(sqlite3 *handle, const QString &name, const QString &suffix)
+{
+    for (int n = 1;; ++n) {
+        const QString free =
+            name + QLatin1Char('_') + suffix + (n == 1 ? QString() : QString::number(n));
+        const auto taken = Sql::firstValue(
+            handle,
+            QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE name = ? COLLATE NOCASE"),
+            {free});
+        if (!taken)
+            return taken.error();
+        if (taken.value().toInt() == 0)
+            return free;
+    }
+}
+
+Status makeOrKeepUnder(sqlite3 *handle,
+                       const ObjectKept &object,
+                       const QString &sql,
+                       const QString &name,
+                       QList<ObjectKept> &kept)
+{
+    const std::optional<QString> text = textUnderName(object.kind, sql, name);
+    if (!text)
+        return keepObject(handle,
+                          {object.kind,
+                           object.name,
+                           object.table,
+                           QStringLiteral("its text gives it no name to change")},
+                          sql,
+                          kept);
+    ObjectKept under = object;
+    under.name = name;
+    if (object.kind == QLatin1String("view"))
+        under.table = name;
+    return makeOrKeep(handle, under, *text, kept);
+}
 
 QList<StepRemake> remakesIn(const QString &stepSql)
 {
@@ -1092,15 +1174,16 @@ Status renameColumn(sqlite3 *handle, const QString &table, const QString &from, 
     return renamed ? back : renamed;
 }
 
-Status remakeTable(sqlite3 *handle,
-                   const Remake &remake,
-                   const ProgramSchema &program,
-                   QList<ObjectKept> &kept)
+Status
+remakeTable(sqlite3 *handle, const Remake &remake, const ProgramSchema &program, KeptAside &kept)
 {
+    if (const Status s = keepOfficesUnderStepIndexNames(handle, remake, program, kept); !s)
+        return remakeFailed(remake.table, s.error());
     const auto standing = readStanding(handle, remake.table);
     if (!standing)
         return remakeFailed(remake.table, standing.error());
-    if (const Status s = remakeStanding(handle, remake, standing.value(), program, kept); !s)
+    if (const Status s = remakeStanding(handle, remake, standing.value(), program, kept.objects);
+        !s)
         return remakeFailed(remake.table, s.error());
     return success();
 }

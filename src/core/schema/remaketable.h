@@ -56,14 +56,14 @@ QList<StepRemake> remakesIn(const QString &stepSql);
 
 // Makes the table anew in the SQLite file of `handle`, inside the caller's transaction; `program`
 // is what the program's steps before this one made, which tells the office's columns and table
-// constraints from those the step drops. An index, trigger, view or table constraint of the
-// office's that SQLite refuses to make again on the new table is kept in tblSchemaObjectKept (with
-// its text and SQLite's reason) and added to `kept`; any other failure is the error, and the
-// caller's transaction is to be undone.
-Status remakeTable(sqlite3 *handle,
-                   const Remake &remake,
-                   const ProgramSchema &program,
-                   QList<ObjectKept> &kept);
+// constraints from those the step drops, and the program's indexes from the office's under their
+// names. An index, trigger, view or table constraint of the office's that SQLite refuses to make
+// again on the new table is kept in tblSchemaObjectKept (with its text and SQLite's reason) and
+// added to `kept`'s objects; what of the office's stands under the name of an index the step
+// gives the table is kept under another name and added to its names taken. Any other failure is
+// the error, and the caller's transaction is to be undone.
+Status
+remakeTable(sqlite3 *handle, const Remake &remake, const ProgramSchema &program, KeptAside &kept);
 
 // Keeps the text of an object of the office's that SQLite refused, with its reason, in
 // tblSchemaObjectKept of the file of `handle` (made there when missing), and adds it to `kept`.
@@ -78,6 +78,18 @@ keepObject(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<
 // have again.
 Status
 makeOrKeep(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<ObjectKept> &kept);
+
+// "<name>_<suffix>", else "<name>_<suffix>2", ...: the first name nothing of the SQLite file of
+// `handle` takes.
+Result<QString> freeName(sqlite3 *handle, const QString &name, const QString &suffix);
+
+// Makes an index, trigger or view of the office's from its stored text under another name than
+// the one its text gives (`name`), as makeOrKeep makes it: one not made is kept and told.
+Status makeOrKeepUnder(sqlite3 *handle,
+                       const ObjectKept &object,
+                       const QString &sql,
+                       const QString &name,
+                       QList<ObjectKept> &kept);
 
 // The run that makes `table` anew, under the name `working` for the moment, as the CREATE TABLE
 // text `create` defines it (the program's own text of it, say), every row copied as it is; none

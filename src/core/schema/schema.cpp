@@ -150,14 +150,15 @@ bool otherShape(const QStringList &found, const QStringList &declared)
 }
 
 // How a database answers what setting aside asks: the columns of a table (none when it is
-// missing; those it computes too), whether a name is taken, which of several names are (in one
-// read on the server), and the columns of a table with their types (those that hold values: a
-// column the table computes from the others is left to them). Its names compare as its engine
-// compares them (`dialect`).
+// missing; those it computes too), what stands under a name (table, view, index, trigger or the
+// server's other kinds; empty when nothing does), which of several names are taken (in one read on
+// the server), and the columns of a table with their types (those that hold values: a column the
+// table computes from the others is left to them). Its names compare as its engine compares them
+// (`dialect`).
 struct Catalogue
 {
     std::function<Result<QStringList>(const QString &table)> columns;
-    std::function<Result<bool>(const QString &name)> taken;
+    std::function<Result<QString>(const QString &name)> standing;
     std::function<Result<QStringList>(const QStringList &names)> takenAmong;
     ColumnsOf typed;
     SqlTokens::Dialect dialect;
@@ -193,15 +194,15 @@ fileColumns(sqlite3 *handle, const QString &schema, const QString &table)
 
 Catalogue fileCatalogue(sqlite3 *handle, const QString &schema = QStringLiteral("main"))
 {
-    const auto taken = [handle, schema](const QString &name) -> Result<bool> {
+    const auto standing = [handle, schema](const QString &name) -> Result<QString> {
         const auto found = Sql::firstColumn(
             handle,
-            QStringLiteral("SELECT name FROM %1.sqlite_master WHERE name = ? COLLATE NOCASE")
+            QStringLiteral("SELECT type FROM %1.sqlite_master WHERE name = ? COLLATE NOCASE")
                 .arg(Sql::quotedIdentifier(schema)),
             {name});
         if (!found)
             return found.error();
-        return !found.value().isEmpty();
+        return found.value().value(0);
     };
     return {[handle, schema](const QString &table) {
                 return Sql::firstColumn(
@@ -209,15 +210,15 @@ Catalogue fileCatalogue(sqlite3 *handle, const QString &schema = QStringLiteral(
                     QStringLiteral("SELECT name FROM pragma_table_xinfo(?, ?) WHERE hidden <> 1"),
                     {table, schema});
             },
-            taken,
+            standing,
             // One name at a time: the file answers in the process, with no round trip.
-            [taken](const QStringList &names) -> Result<QStringList> {
+            [standing](const QStringList &names) -> Result<QStringList> {
                 QStringList among;
                 for (const QString &name : names) {
-                    const auto found = taken(name);
+                    const auto found = standing(name);
                     if (!found)
                         return found.error();
-                    if (found.value())
+                    if (!found.value().isEmpty())
                         among << name;
                 }
                 return among;
@@ -236,12 +237,16 @@ Catalogue serverCatalogue(const QSqlDatabase &db)
                                                    "AND NOT attisdropped ORDER BY attnum"),
                                     {table});
         },
-        [db](const QString &name) -> Result<bool> {
+        [db](const QString &name) -> Result<QString> {
             const auto found = Sql::firstColumn(
-                db, QStringLiteral("SELECT 1 FROM pg_class WHERE oid = to_regclass(?)"), {name});
+                db,
+                QStringLiteral("SELECT CASE relkind WHEN 'r' THEN 'table' WHEN 'p' THEN 'table' "
+                               "WHEN 'v' THEN 'view' WHEN 'm' THEN 'view' WHEN 'i' THEN 'index' "
+                               "ELSE 'relation' END FROM pg_class WHERE oid = to_regclass(?)"),
+                {name});
             if (!found)
                 return found.error();
-            return !found.value().isEmpty();
+            return found.value().value(0);
         },
         [db](const QStringList &names) -> Result<QStringList> {
             if (names.isEmpty())
@@ -289,10 +294,10 @@ Result<QString> freeName(const Catalogue &catalogue, const QString &table, const
     for (int n = 1;; ++n) {
         const QString name =
             table + QLatin1Char('_') + suffix + (n == 1 ? QString() : QString::number(n));
-        const auto taken = catalogue.taken(name);
+        const auto taken = catalogue.standing(name);
         if (!taken)
             return taken.error();
-        if (!taken.value())
+        if (taken.value().isEmpty())
             return name;
     }
 }
@@ -410,12 +415,14 @@ Result<AroundStep> settingAside(const Catalogue &catalogue,
                                 KeptAside &ofStep)
 {
     AroundStep around;
-    const auto setAsideAs = [&](const QString &table, bool workingName) -> Status {
+    const auto setAsideAs = [&](const QString &table,
+                                bool workingName,
+                                const QString &kind = QStringLiteral("table")) -> Status {
         const auto name = freeName(catalogue, table, QStringLiteral("SetAside"));
         if (!name)
             return name.error();
         around.renamed << std::pair(table, name.value());
-        ofStep.tables << SetAside{table, name.value(), workingName};
+        ofStep.tables << SetAside{table, name.value(), workingName, kind};
         return success();
     };
     const QList<StepRemake> remakes = remakesIn(step.sql);
@@ -458,12 +465,12 @@ Result<AroundStep> settingAside(const Catalogue &catalogue,
     }
     for (const StepRemake &remake : remakes) {
         const QString &working = remake.remake.working;
-        const auto found = catalogue.taken(working);
+        const auto found = catalogue.standing(working);
         if (!found)
             return found.error();
-        if (!found.value())
+        if (found.value().isEmpty())
             continue;
-        if (const Status s = setAsideAs(working, true); !s)
+        if (const Status s = setAsideAs(working, true, found.value()); !s)
             return s.error();
     }
     const auto inTheWay = columnsInTheWay(catalogue, added);
@@ -727,6 +734,21 @@ int fileVersionOf(DbFile file, int serverVersion)
     return version;
 }
 
+bool isServerColumn(int serverVersion, const QString &table, const QString &column)
+{
+    return std::any_of(kFiles.cbegin(), kFiles.cend(), [&](DbFile file) {
+        int before = 0;
+        for (const Step &step : steps(file)) {
+            if (serverTwin(file, step.version) <= serverVersion &&
+                ProgramSchema::of(file, step.version).hasColumn(table, column) &&
+                !ProgramSchema::of(file, before).hasColumn(table, column))
+                return true;
+            before = step.version;
+        }
+        return false;
+    });
+}
+
 int latestServerVersion()
 {
     const QList<Step> all = serverSteps();
@@ -874,9 +896,7 @@ Status runStep(sqlite3 *handle, DbFile file, const Step &step, KeptAside &kept)
         if (next < remakes.size() && statement.begin >= remakes[next].begin) {
             if (statement.begin == remakes[next].begin) {
                 const ProgramSchema &before = ProgramSchema::of(file, step.version - 1);
-                if (const Status s =
-                        remakeTable(handle, remakes[next].remake, before, kept.objects);
-                    !s)
+                if (const Status s = remakeTable(handle, remakes[next].remake, before, kept); !s)
                     return s;
             }
             if (statement.end >= remakes[next].end)

@@ -40,6 +40,12 @@ QStringList serverTables();
 // which a server database at `serverVersion` has taken every step's twin.
 int serverTwin(DbFile file, int step);
 int fileVersionOf(DbFile file, int serverVersion);
+// Whether `column` of `table` is the program's in a server database at `serverVersion`: a step of
+// either file whose twin the database has taken gives the table that column. Any other column of
+// a table of the program's is the office's there, whatever a later step calls it (that step keeps
+// the office's under another name), as a file's column is judged at the file's own version
+// (ProgramSchema::of).
+bool isServerColumn(int serverVersion, const QString &table, const QString &column);
 // The tables that a step of the file after `version` makes where they are missing (it mends what
 // an earlier form of a step left out): a database at `version`, and a backup of it, may lack
 // them without lacking anything else, and the update makes them.
@@ -55,6 +61,7 @@ struct SetAside
     QString table;
     QString keptAs;
     bool workingName = false;
+    QString kind = QStringLiteral("table"); // under a working name also a view, index or trigger
 };
 // An index, trigger, view or table constraint of the office's own on a table a step changed (or
 // naming it) that SQLite refused there: one a table made anew could not have again, or one the

@@ -31,8 +31,8 @@ const Kind kKinds[] = {
     {"working name",
      "Updating the database found these under a name it makes a table anew under for the moment "
      "(made by hand, or left by another build of the program):\n%1\n\nEach was kept under the "
-     "name given (a table with its rows); Harvenlode does not use it, and none of its rows went "
-     "into Harvenlode's tables."},
+     "name given as it was (a table with its rows); Harvenlode does not use it, and nothing of it "
+     "went into Harvenlode's tables."},
     {"object",
      "Updating the database changed tables of Harvenlode's, keeping the columns, indexes, "
      "triggers, views and constraints of your own on them, but SQLite refused these of your own "
@@ -218,7 +218,11 @@ QList<Notice> noticesOf(const KeptAside &kept)
         notices.append(
             {aside.workingName ? QStringLiteral("working name") : QStringLiteral("set aside"),
              aside.table,
-             QStringLiteral("%1, kept as %2").arg(aside.table, aside.keptAs)});
+             QStringLiteral("%1%2, kept as %3")
+                 .arg(aside.kind == QLatin1String("table") ? QString()
+                                                           : aside.kind + QLatin1Char(' '),
+                      aside.table,
+                      aside.keptAs)});
     for (const ObjectKept &object : kept.objects)
         notices.append({QStringLiteral("object"),
                         object.kind + QLatin1Char(' ') + object.name,
@@ -234,7 +238,7 @@ QList<Notice> noticesOf(const KeptAside &kept)
         notices.append(
             {QStringLiteral("name taken"),
              column ? taken.table + QLatin1Char('.') + taken.name : taken.name,
-             QStringLiteral("%1, now %2 (Harvenlode's new %3 takes the name)")
+             QStringLiteral("%1, now %2 (Harvenlode's own %3 takes the name)")
                  .arg(column ? QStringLiteral("%1 of %2").arg(taken.name, taken.table) : taken.name,
                       taken.keptAs,
                       taken.kind)});
