@@ -8,6 +8,7 @@
 #include "core/paths.h"
 #include "core/prompter.h"
 #include "core/registry.h"
+#include "core/scratch.h"
 #include "core/worktick.h"
 
 #include <QDir>
@@ -218,11 +219,6 @@ std::optional<DbFiles::Failure> compactInto(const QString &live, const QString &
     return failure;
 }
 
-QString scratchPath(const char *name)
-{
-    return DataRoot::perUserFolder() + QLatin1Char('/') + QLatin1String(name);
-}
-
 // Files of the restore's own making, removed whatever the outcome (with SQLite's companions).
 class TemporaryFiles
 {
@@ -250,8 +246,7 @@ private:
 // reading back could not run at all is kept, and the office is told that it was not read back.
 std::optional<DbFiles::Failure> readBack(const QString &backup)
 {
-    QDir().mkpath(DataRoot::perUserFolder());
-    const QString indicator = scratchPath("backup.indicator-check");
+    const QString indicator = Scratch::path("backup.indicator-check");
     const TemporaryFiles scratch({indicator});
     const auto checked = BackupImport::check(backup, indicator, BackupImport::Pages::Trusted);
     if (checked.verdict == BackupImport::Verdict::Imported)
@@ -714,8 +709,7 @@ QString restoredMessage(const Report &done)
 
 bool IsValidFile(const QString &path)
 {
-    QDir().mkpath(DataRoot::perUserFolder());
-    const QString indicator = scratchPath("check.indicator-check");
+    const QString indicator = Scratch::path("check.indicator-check");
     const TemporaryFiles scratch({indicator});
     return BackupImport::check(path, indicator).verdict == BackupImport::Verdict::Imported;
 }
@@ -798,15 +792,14 @@ Report restoreDatabase(const QString &backupPath)
         return refusal(BackupImport::Verdict::NotABackup);
     // The chosen file is checked and read on a private copy: neither it nor the live files are
     // opened by the check, and the copy goes whatever the outcome.
-    QDir().mkpath(DataRoot::perUserFolder());
-    const QString copy = scratchPath("temp.db");
-    const QString indicator = scratchPath("temp.db.indicator-check");
+    const QString copy = Scratch::path("temp.db");
+    const QString indicator = Scratch::path("temp.db.indicator-check");
     // On SQLite the new files are built beside the live ones, to be renamed in; a server
     // installation only reads their rows.
     const bool server = ServerBackup::onServer();
-    const QString newMain = server ? scratchPath("restore-main.db")
+    const QString newMain = server ? Scratch::path("restore-main.db")
                                    : DataRoot::mainDbPath() + QStringLiteral(".restore");
-    const QString newIndicator = server ? scratchPath("restore-indicator.db")
+    const QString newIndicator = server ? Scratch::path("restore-indicator.db")
                                         : DataRoot::indicatorDbPath() + QStringLiteral(".restore");
     const TemporaryFiles temporary({copy, indicator, newMain, newIndicator});
     if (auto failure = copyFile(backupPath, copy))
@@ -865,8 +858,7 @@ Report moveIntoServer(const QString &mainFile, const QString &indicatorFile)
     if (!QFileInfo(mainFile).isFile() || !QFileInfo(indicatorFile).isFile())
         return {Outcome::InvalidPath, {53, QStringLiteral("File not found")}};
     // The two files become one backup file, which is then restored into the server.
-    QDir().mkpath(DataRoot::perUserFolder());
-    const QString backup = scratchPath("move.db");
+    const QString backup = Scratch::path("move.db");
     const TemporaryFiles temporary({backup});
     const auto failure =
         assembleBackup(backup, [&](const QString &mainPart, const QString &indicatorPart) {

@@ -1,12 +1,11 @@
 #include "core/datarootlock.h"
 
+#include "core/filelock.h"
 #include "core/paths.h"
 
 #include <QDir>
 #include <QFile>
-#include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace DataRootLock {
@@ -23,36 +22,6 @@ State &state()
 {
     static State s;
     return s;
-}
-
-// Open-file-description locks: they belong to this descriptor (not to the process as classic
-// POSIX locks do, which any close of the same file would drop) and a refused change of kind
-// leaves the lock held before in place.
-bool setLock(int fd, short type)
-{
-    struct flock lock
-    {
-    };
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    int rc;
-    do {
-        rc = fcntl(fd, F_OFD_SETLK, &lock);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0 && (errno == EINVAL || errno == EOPNOTSUPP)) {
-        // A file system without these locks: whole-file locks of the descriptor, whose change of
-        // kind may let another process in between (then the change is refused).
-        const int operation = (type == F_RDLCK   ? LOCK_SH
-                               : type == F_WRLCK ? LOCK_EX
-                                                 : LOCK_UN) |
-                              LOCK_NB;
-        do {
-            rc = flock(fd, operation);
-        } while (rc != 0 && errno == EINTR);
-    }
-    return rc == 0;
 }
 
 // The lock file of the data root in use; a data root that changed (tests) gets a new one.
@@ -86,7 +55,7 @@ static bool take(Mode wanted)
     State &s = state();
     if (s.mode == wanted || s.mode == Mode::Exclusive)
         return true;
-    if (!setLock(s.fd, wanted == Mode::Exclusive ? F_WRLCK : F_RDLCK))
+    if (!FileLock::set(s.fd, wanted == Mode::Exclusive ? F_WRLCK : F_RDLCK))
         return false;
     s.mode = wanted;
     return true;
@@ -112,7 +81,7 @@ void downgrade(Mode mode)
         return;
     }
     // Exclusive to shared never conflicts with another process.
-    if (setLock(s.fd, mode == Mode::Shared ? F_RDLCK : F_WRLCK))
+    if (FileLock::set(s.fd, mode == Mode::Shared ? F_RDLCK : F_WRLCK))
         s.mode = mode;
 }
 

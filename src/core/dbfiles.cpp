@@ -4,6 +4,7 @@
 #include "core/registry.h"
 #include "core/schema/schema.h"
 #include "core/schema/sqltokens.h"
+#include "core/scratch.h"
 #include "core/worktick.h"
 
 #include <QCoreApplication>
@@ -1007,7 +1008,9 @@ void removeLeftovers()
           "*-journal"}},
         {DataRoot::path(DataRoot::kBackupFolder),
          {"*.part", "*.main", "*.indicator", "*-wal", "*-shm", "*-journal"}},
-        // The scratch copies of backup, restore and move, each with its companions.
+        // The scratch copies of backup, restore and move that an earlier release kept in the
+        // per-user folder itself, each with its companions (no process of this release uses
+        // these names; its own are in folders of each process's own: core/scratch.h).
         {DataRoot::perUserFolder(),
          withCompanions({"temp.db", "move.db", "move.db.*", "restore-*.db", "*.indicator-check"})},
     };
@@ -1026,6 +1029,7 @@ void removeLeftovers()
         }
     }
     QDir(dataFolder() + QStringLiteral("/setup.tmp")).removeRecursively();
+    Scratch::removeAbandoned();
 }
 
 QString fileStamp(const QString &path)

@@ -180,9 +180,10 @@ std::optional<Failure> settle(const QString &path);
 // connection of its own; other connections may stay open.
 std::optional<Failure> checkpoint(const QString &path);
 
-// Removes what killed runs of set-up, compaction, backup and restore leave behind in Data/,
-// Data/Backup and the per-user folder (never a live file, never a file of a pending intent).
-// Call while holding the data root exclusively.
+// Removes what killed runs of set-up, compaction, backup and restore leave behind in Data/ and
+// Data/Backup (never a live file, never a file of a pending intent), and in the per-user folder
+// the scratch folders of processes that have ended (core/scratch.h: never one a living process
+// holds, whatever data root it works on). Call while holding the data root exclusively.
 void removeLeftovers();
 
 // A file as the file system records it: device, inode, size, times of last write and of status

@@ -7,6 +7,7 @@
 #include "core/paths.h"
 #include "core/schema/objectsnamingmain.h"
 #include "core/schema/schema.h"
+#include "core/scratch.h"
 #include "support/testdataroot.h"
 
 #include <QDir>
@@ -54,8 +55,7 @@ enum class Engines { Both, SQLiteOnly, ServerOnly };
 
 QString scratch(const char *name)
 {
-    QDir().mkpath(DataRoot::perUserFolder());
-    return DataRoot::perUserFolder() + QLatin1Char('/') + QLatin1String(name);
+    return Scratch::path(name);
 }
 
 // The files another program holds while an entry point runs.

@@ -4,6 +4,7 @@
 #include "core/options.h"
 #include "core/paths.h"
 #include "core/schema/schema.h"
+#include "core/scratch.h"
 #include "core/statementfault.h"
 #include "core/worktick.h"
 #include "support/filereads.h"
@@ -45,9 +46,12 @@ QStringList leftovers()
         .entryList({"*.old", "*.restore", "*.part", "*.compact"}, QDir::Files);
 }
 
+// The files of this process's scratch folder but its lock file.
 QStringList scratchFiles()
 {
-    return QDir(DataRoot::perUserFolder()).entryList(QDir::Files);
+    QStringList files = QDir(Scratch::folder()).entryList(QDir::Files);
+    files.removeAll(QStringLiteral("held"));
+    return files;
 }
 
 bool run(sqlite3 *h, const QString &sql)

@@ -9,6 +9,7 @@
 #include "core/paths.h"
 #include "core/schema/schema.h"
 #include "core/schema/schemaupdate.h"
+#include "core/scratch.h"
 #include "kit/urlopener.h"
 #include "screendriving.h"
 #include "support/filereads.h"
@@ -227,7 +228,7 @@ TEST_F(MaintenanceScreenTest, ABackupThatCannotBeWrittenIsReportedAndChangesNoth
 TEST_F(MaintenanceScreenTest, ABackupWhoseReadingBackCannotRunIsKeptAndSaysSo)
 {
     addSupplier(1);
-    const QString scratch = DataRoot::perUserFolder() + "/backup.indicator-check";
+    const QString scratch = Scratch::path("backup.indicator-check");
     ASSERT_TRUE(QDir().mkpath(scratch)) << "a folder where the scratch file would go";
     frmbackup w;
     w.show();

@@ -7,6 +7,7 @@
 #include "core/dbfiles.h"
 #include "core/options.h"
 #include "core/paths.h"
+#include "core/scratch.h"
 #include "core/worktick.h"
 #include "records/clsequipmentmanager.h"
 #include "startup/filemarks.h"
@@ -153,6 +154,17 @@ QStringList leftovers()
     found += QDir(DataRoot::perUserFolder())
                  .entryList({"temp.db*", "*.indicator-check*", "restore-*.db*", "move.db*"},
                             QDir::Files);
+    // The scratch folders of processes that ended, and what this one's holds but its lock.
+    const QString own = Scratch::folder();
+    for (const QFileInfo &folder :
+         QDir(QFileInfo(own).absolutePath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (folder.absoluteFilePath() != own)
+            found << folder.fileName();
+    }
+    for (const QString &file : QDir(own).entryList(QDir::Files)) {
+        if (file != QLatin1String("held"))
+            found << file;
+    }
     return found;
 }
 
@@ -388,10 +400,9 @@ TEST_F(DataSafetyTest, ARestoreKilledWhileItReadiesItsCopyNeverStopsTheNextOne)
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
         "INSERT INTO tblEquipment (EquipmentID, UnitNo, OfficeTag) SELECT i, 'U-' || i, "
         "hex(randomblob(100)) FROM n"));
-    const QString journal = DataRoot::perUserFolder() + "/temp.db-journal";
     // A journal is the way back, which the next reader of the file must roll back, once its header
     // is written whole (before the first page of the file is written).
-    const auto hot = [&journal] {
+    const auto hot = [](const QString &journal) {
         QFile f(journal);
         return f.open(QIODevice::ReadOnly) && f.read(8) == QByteArray::fromHex("d9d505f920a163d7");
     };
@@ -399,16 +410,24 @@ TEST_F(DataSafetyTest, ARestoreKilledWhileItReadiesItsCopyNeverStopsTheNextOne)
         gcnMain.close();
         gcnIndicator.close();
         DataRootLock::release();
+        const QStringList before = leftovers();
         const int code = inChild([&] {
             DatabaseTest::reopenConnections();
+            const QString journal = Scratch::path("temp.db") + "-journal";
             const WorkTick::Scope killed([&] {
-                if (hot())
+                if (hot(journal))
                     _exit(kCrashed);
             });
             restoreDatabase(backup);
         });
         ASSERT_EQ(code, kCrashed) << "killed while the copy's journal was the way back";
-        ASSERT_TRUE(hot());
+        QStringList left = leftovers();
+        for (const QString &earlier : before)
+            left.removeOne(earlier);
+        ASSERT_EQ(left.size(), 1) << "the killed restore's own folder: "
+                                  << left.join(",").toStdString();
+        ASSERT_TRUE(hot(QFileInfo(Scratch::folder()).absolutePath() + "/" + left.first() +
+                        "/temp.db-journal"));
     };
 
     ASSERT_NO_FATAL_FAILURE(killedWhileTheCopyIsReadied());
@@ -416,13 +435,42 @@ TEST_F(DataSafetyTest, ARestoreKilledWhileItReadiesItsCopyNeverStopsTheNextOne)
     const Report restored = restoreDatabase(backup);
     EXPECT_EQ(restored.outcome, Outcome::Done) << restored.failure.description.toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM tblSupplier"), 1);
-    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
 
     exec("INSERT INTO tblSupplier (SupplierID, Name) VALUES (2, 'second')");
     ASSERT_NO_FATAL_FAILURE(killedWhileTheCopyIsReadied());
     startAgain();
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(",").toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM tblSupplier"), 2) << "the killed restore changed nothing";
+}
+
+// A restore under way while another data root of the same account is set up and started (a
+// second installation's scripts/start.sh): the two share the per-user folder, where the restore
+// keeps its private copy of the backup, and neither takes that copy from under the restore. What a
+// killed process left there is removed by the next start.
+TEST_F(DataSafetyTest, ASetUpAndAStartOnAnotherDataRootLeaveARestoreUnderWayAlone)
+{
+    const QString backup = backupOfOneSupplier();
+    const QString otherRoot = DataRoot::root() + "/other-installation";
+    int beside = -1;
+    {
+        const WorkTick::Scope whileItCopies([&] {
+            if (beside != -1 || !QFileInfo::exists(Scratch::path("temp.db")))
+                return;
+            beside = inChild([&] {
+                qputenv("HARVENLODE_HOME", QFile::encodeName(otherRoot));
+                DataRootLock::release();
+                const QString error = setUpInstallation("1.6.0.9");
+                if (!error.isEmpty() || ConnectToDB(quietHooks()) != StartupOutcome::Running)
+                    _exit(1);
+                closeDatabase();
+            });
+        });
+        const Report restored = restoreDatabase(backup);
+        EXPECT_EQ(restored.outcome, Outcome::Done) << restored.failure.description.toStdString();
+    }
+    EXPECT_EQ(beside, 0) << "the other data root was set up and started meanwhile";
+    EXPECT_EQ(count("SELECT count(*) FROM tblSupplier"), 1);
+    EXPECT_TRUE(QFileInfo::exists(otherRoot + "/Data/Harvenlode.db"));
 }
 
 TEST_F(DataSafetyTest, TheDatabaseFilesHoldEveryChangeAfterANormalClose)
