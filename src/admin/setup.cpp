@@ -69,7 +69,7 @@ Status createServerDatabase(const DatabaseSettings &settings, QStringList &told)
             told << rows + QStringLiteral("\n\nHarvenlode tells the office of this too, once, at "
                                           "its next start.");
     }
-    if (Status s = prepareServerRoles(settings); !s) {
+    if (Status s = prepareServerRoles(settings, &told); !s) {
         SqlError stopped = s.error();
         stopped.description =
             QStringLiteral("Set-up brought the schema of the PostgreSQL database %1 up to this "

@@ -160,8 +160,9 @@ SqlError whileDoing(const QString &what, SqlError e)
 class RolesSetUp
 {
 public:
-    explicit RolesSetUp(const QSqlDatabase &db)
+    RolesSetUp(const QSqlDatabase &db, QStringList *told)
         : m_db(db)
+        , m_told(told)
     {
     }
 
@@ -203,6 +204,14 @@ public:
                          Sql::quotedIdentifier(row.value(4).toString()),
                          lackingStatements(m_user, lacking)),
                 {}};
+        const auto takenBack = takeBackEarlierReads();
+        if (!takenBack)
+            return whileDoing(QStringLiteral("taking back from the role %1 the reads of tables "
+                                             "that are not Harvenlode's")
+                                  .arg(reportRole()),
+                              takenBack.error());
+        if (!takenBack.value().isEmpty() && m_told)
+            *m_told << earlierReadsMessage(takenBack.value());
         if (Status s = grantReads(tables.value()); !s)
             return whileDoing(
                 QStringLiteral("letting the role %1 read Harvenlode's tables").arg(reportRole()),
@@ -262,11 +271,72 @@ private:
         return lacking;
     }
 
+    // Earlier set-ups let kReportRole read every table of the schema, the office's too: each of
+    // their runs granted it SELECT on every table there was, and a default privilege on every
+    // table the login would make. The set-up that finds that default privilege still standing (the
+    // first of this release) takes those reads back from every table, view and foreign table that
+    // is not the program's (nor a change row's, which the change role's default privilege grants)
+    // where the table's owner, whose rights the login has, gave them; grantReads then takes the
+    // default privilege back, so that no later set-up takes back a read the office gives the role
+    // itself. A read another role gave stays. The tables whose read was taken back, quoted.
+    Result<QStringList> takeBackEarlierReads() const
+    {
+        const auto earlier = Sql::selectValue(
+            m_db,
+            QStringLiteral("SELECT count(*) FROM pg_default_acl AS d, aclexplode(d.defaclacl) AS a "
+                           "WHERE d.defaclnamespace = current_schema()::regnamespace AND "
+                           "d.defaclobjtype = 'r' AND d.defaclrole = current_user::regrole AND "
+                           "a.grantee = ?::regrole AND a.privilege_type = 'SELECT'"),
+            {reportRole()});
+        if (!earlier)
+            return earlier.error();
+        if (earlier.value().toInt() == 0)
+            return QStringList();
+        const Sql::ListPart programs = Sql::notInList(
+            m_db,
+            QStringLiteral("c.relname::text"),
+            QVariantList(Schema::serverTables().cbegin(), Schema::serverTables().cend()),
+            Sql::ListItems::Texts);
+        const auto found = Sql::firstColumn(
+            m_db,
+            QStringLiteral("SELECT DISTINCT quote_ident(c.relname) FROM pg_class AS c, "
+                           "aclexplode(c.relacl) AS a WHERE c.relnamespace = "
+                           "current_schema()::regnamespace AND c.relkind IN ('r', 'p', 'v', 'm', "
+                           "'f') AND a.grantee = ?::regrole AND a.privilege_type = 'SELECT' AND "
+                           "a.grantor = c.relowner AND pg_has_role(c.relowner, 'USAGE') AND "
+                           "c.relowner <> ?::regrole AND ") +
+                programs.sql + QStringLiteral(" ORDER BY 1"),
+            QVariantList{reportRole(), changeRole()} + programs.binds);
+        if (!found)
+            return found.error();
+        QStringList tables;
+        for (const QString &table : found.value())
+            tables << Sql::quotedIdentifier(m_schema) + QLatin1Char('.') + table;
+        if (!tables.isEmpty()) {
+            if (Status s = execAll({QStringLiteral("REVOKE SELECT ON %1 FROM %2")
+                                        .arg(tables.join(QStringLiteral(", ")), reportRole())});
+                !s)
+                return s.error();
+        }
+        return tables;
+    }
+
+    // What the office is told of the reads taken back, with the statement that gives one back.
+    static QString earlierReadsMessage(const QStringList &tables)
+    {
+        return QStringLiteral("Earlier set-ups let the role %1, which users' stored queries run "
+                              "as, read every table of the database. Set-up took that back from "
+                              "these tables, which are not Harvenlode's: %2. Should users' stored "
+                              "queries read one of them, its owner grants the read again, for "
+                              "example: GRANT SELECT ON %3 TO %1;")
+            .arg(reportRole(), tables.join(QStringLiteral(", ")), tables.first());
+    }
+
     // Every table of the program but tblUser, which the role reads only through its view, and
     // nothing of the office's. Tables that later schema steps make are granted by the set-up that
-    // runs them (or the next); those a change row makes (as kChangeRole) as they are made. Earlier
-    // set-ups let the role read every table the login would make, the office's too: that is taken
-    // back for the tables made from now on.
+    // runs them (or the next); those a change row makes (as kChangeRole) as they are made. The
+    // default privilege of earlier set-ups on every table the login would make is taken back
+    // (takeBackEarlierReads).
     Status grantReads(const QList<ProgramTable> &tables) const
     {
         const QString role = reportRole();
@@ -377,6 +447,7 @@ private:
     }
 
     QSqlDatabase m_db;
+    QStringList *m_told;
     QString m_user;
     QString m_schema;
 };
@@ -434,11 +505,11 @@ bool changeRoleHoldsTheTables(const QSqlDatabase &db)
     });
 }
 
-Status prepareServerRoles(const DatabaseSettings &settings)
+Status prepareServerRoles(const DatabaseSettings &settings, QStringList *told)
 {
     const PrivateConnection connection(QStringLiteral("QPSQL"), kSetUpConnection);
     Status s = Sql::openServer(connection.db(), settings);
     if (s)
-        s = RolesSetUp(connection.db()).run();
+        s = RolesSetUp(connection.db(), told).run();
     return s;
 }

@@ -43,7 +43,10 @@ QString serverRolesSetUpStatements(const QString &login);
 // temporary files to their bound, or a table of the program's belongs to a role whose rights the
 // login lacks, naming only the statements still missing (one a line, each safe to run twice, in
 // the server's own dialect of its version). Any other failure says what it was doing.
-Status prepareServerRoles(const DatabaseSettings &settings);
+// Earlier set-ups let kReportRole read every table, the office's too: the first set-up of this
+// release takes back those reads from the tables that are not the program's and adds what it took
+// back to `told`.
+Status prepareServerRoles(const DatabaseSettings &settings, QStringList *told = nullptr);
 
 // Whether kChangeRole owns every table of the program's in the connection's schema but those the
 // login keeps, as set-up leaves it. Until set-up has run after the role was made, a change row

@@ -457,6 +457,75 @@ TEST_F(AdminSetupTest, SetUpHandsOverAndGrantsOnlyTheProgramsOwnTables)
     asSuperuser(QStringLiteral("DROP ROLE %1").arg(office));
 }
 
+// A server that earlier releases set up: each of their set-ups let the role of stored queries read
+// every table there was, and every table the login would make. The first set-up of this release
+// takes that read back from the tables that are not the program's and says so, with the statement
+// that gives it back; a read another role of the office's gave stays, and so does one the office
+// gives again afterwards, at every later set-up.
+TEST_F(AdminSetupTest, SetUpTakesBackTheReadsEarlierSetUpsGaveOnTheOfficesTables)
+{
+    if (!testsOnServer())
+        GTEST_SKIP() << "PostgreSQL only: the server's grants";
+    const QString login = QStringLiteral("hl_reads_%1").arg(QCoreApplication::applicationPid());
+    const QString office =
+        QStringLiteral("hl_readsoffice_%1").arg(QCoreApplication::applicationPid());
+    const QString database = useOwnLogin(login);
+    ASSERT_NO_FATAL_FAILURE(administratorSetsUpTheRoles(database, login));
+    ASSERT_EQ(setUpInstallation(QLatin1String(kInstalledVersion)).toStdString(), "");
+    ASSERT_NO_FATAL_FAILURE(asSuperuserIn(
+        database,
+        {QStringLiteral("CREATE ROLE %1").arg(office),
+         QStringLiteral("GRANT CREATE ON SCHEMA public TO %1").arg(office),
+         QStringLiteral("SET ROLE %1").arg(login),
+         "CREATE TABLE tblOfficeOld (Note text)",
+         // What every set-up of an earlier release ran as the login.
+         "GRANT SELECT ON ALL TABLES IN SCHEMA public TO harvenlode_report",
+         "REVOKE ALL ON public.tblUser FROM harvenlode_report",
+         "ALTER DEFAULT PRIVILEGES IN SCHEMA public GRANT SELECT ON TABLES TO harvenlode_report",
+         "CREATE TABLE tblOfficeLater (Note text)",
+         QStringLiteral("SET ROLE %1").arg(office),
+         "CREATE TABLE tblOfficeOwn (Note text)",
+         "GRANT SELECT ON tblOfficeOwn TO harvenlode_report",
+         "RESET ROLE"}));
+    const auto reads = [&] {
+        return rowsIn(database,
+                      "SELECT t, has_table_privilege('harvenlode_report', t, 'SELECT') FROM "
+                      "unnest(ARRAY['tblofficeold', 'tblofficelater', 'tblofficeown', "
+                      "'tblequipment', 'tbluser']) AS t")
+            .join(' ')
+            .toStdString();
+    };
+    ASSERT_EQ(reads(),
+              "tblofficeold|true tblofficelater|true tblofficeown|true tblequipment|true "
+              "tbluser|false");
+
+    QStringList told;
+    ASSERT_EQ(setUpInstallation(QLatin1String(kInstalledVersion), &told).toStdString(), "");
+    EXPECT_EQ(reads(),
+              "tblofficeold|false tblofficelater|false tblofficeown|true tblequipment|true "
+              "tbluser|false");
+    const QString said = told.join('\n');
+    EXPECT_TRUE(said.contains("Set-up took that back from these tables, which are not "
+                              "Harvenlode's: \"public\".tblofficelater, \"public\".tblofficeold."))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("GRANT SELECT ON \"public\".tblofficelater TO harvenlode_report;"))
+        << said.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(asSuperuserIn(database,
+                                          {QStringLiteral("SET ROLE %1").arg(login),
+                                           "GRANT SELECT ON tblOfficeOld TO harvenlode_report",
+                                           "RESET ROLE"}));
+    told.clear();
+    EXPECT_EQ(setUpInstallation(QLatin1String(kInstalledVersion), &told).toStdString(), "");
+    EXPECT_FALSE(told.join('\n').contains("Earlier set-ups")) << told.join('\n').toStdString();
+    EXPECT_EQ(reads(),
+              "tblofficeold|true tblofficelater|false tblofficeown|true tblequipment|true "
+              "tbluser|false")
+        << "the read the office gave again stays";
+    dropOwnLogin(login);
+    asSuperuser(QStringLiteral("DROP ROLE %1").arg(office));
+}
+
 // The whole server set-up (the roles made where they are missing), run twice through psql in
 // the test's database, under role names of the test's own.
 TEST_F(AdminSetupTest, EveryStatementOfTheServerSetUpRunsTwice)
