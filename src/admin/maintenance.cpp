@@ -528,24 +528,25 @@ QStringList keyLines(const QList<Schema::KeyTold> &keys, const QString &one, con
 QString officePartMessage(const Report &done)
 {
     QStringList told;
+    // What came back under another name than the backup's, a line each, under `heading`.
+    const auto keptUnder = [&told](const QStringList &names, const char *heading) {
+        if (!names.isEmpty())
+            told << QString::fromLatin1(heading).arg(names.join(QLatin1Char('\n')));
+    };
     QStringList setAside;
     for (const Schema::SetAside &aside : done.kept.tables)
         setAside << QStringLiteral("%1, kept as %2").arg(aside.table, aside.keptAs);
-    if (!setAside.isEmpty())
-        told << QStringLiteral("The backup holds these tables of your own under a name Harvenlode "
-                               "gives a table of its own, in another form than Harvenlode makes "
-                               "it:\n%1\n\nEach came back under the name given, with its rows, "
-                               "beside the table Harvenlode makes.")
-                    .arg(setAside.join(QLatin1Char('\n')));
+    keptUnder(setAside,
+              "The backup holds these tables of your own under a name Harvenlode gives a table of "
+              "its own, in another form than Harvenlode makes it:\n%1\n\nEach came back under the "
+              "name given, with its rows, beside the table Harvenlode makes.");
     QStringList renamed;
     for (const Schema::NameTaken &taken : done.kept.namesTaken)
         renamed << QStringLiteral("%1, kept as %2").arg(taken.name, taken.keptAs);
-    if (!renamed.isEmpty())
-        told << QStringLiteral("The backup holds these of your own under the name of an index of "
-                               "Harvenlode's own:\n%1\n\nEach came back as it was under the name "
-                               "given, beside Harvenlode's index. A report or tool of your own "
-                               "that names it should name it so from now on.")
-                    .arg(renamed.join(QLatin1Char('\n')));
+    keptUnder(renamed,
+              "The backup holds these of your own under the name of an index of Harvenlode's "
+              "own:\n%1\n\nEach came back as it was under the name given, beside Harvenlode's "
+              "index. A report or tool of your own that names it should name it so from now on.");
     QStringList refused;
     for (const Schema::ObjectKept &object : done.kept.objects)
         refused << keptLine(object);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char *kLockFile = "held";
 
-// The folder this process holds, by the process that made it.
+// The folder this process holds, by the process that made it, and the guard of both.
 struct Own
 {
     pid_t pid = 0;
@@ -25,16 +25,16 @@ struct Own
     int fd = -1;
 };
 
-Own &own()
+struct Held
 {
-    static Own held;
-    return held;
-}
+    QMutex guard;
+    Own own;
+};
 
-QMutex &guard()
+Held &held()
 {
-    static QMutex mutex;
-    return mutex;
+    static Held state;
+    return state;
 }
 
 QString scratchRoot()
@@ -68,7 +68,7 @@ int lockFolder(const QString &folder, bool create)
 }
 
 // A new folder of this process's own, held; its path.
-QString makeOwn(Own &held, pid_t pid, const QString &root)
+QString makeOwn(Own &own, pid_t pid, const QString &root)
 {
     QString path;
     for (int attempt = 0; attempt < 8; ++attempt) {
@@ -81,7 +81,7 @@ QString makeOwn(Own &held, pid_t pid, const QString &root)
         const int fd = lockFolder(path, true);
         if (fd < 0)
             continue;
-        held = Own{pid, path, fd};
+        own = Own{pid, path, fd};
         return path;
     }
     return path;
@@ -91,19 +91,19 @@ QString makeOwn(Own &held, pid_t pid, const QString &root)
 
 QString folder()
 {
-    const QMutexLocker locked(&guard());
-    Own &held = own();
+    const QMutexLocker locked(&held().guard);
+    Own &own = held().own;
     const pid_t pid = ::getpid();
     const QString root = scratchRoot();
-    if (held.pid == pid && held.path.startsWith(root + QLatin1Char('/')) &&
-        QFileInfo(held.path).isDir())
-        return held.path;
+    if (own.pid == pid && own.path.startsWith(root + QLatin1Char('/')) &&
+        QFileInfo(own.path).isDir())
+        return own.path;
     // A child after a fork closes the descriptor it inherited (its parent's stays held), and a
     // process whose per-user folder changed lets the old folder go.
-    if (held.fd >= 0)
-        ::close(held.fd);
-    held = Own{};
-    return makeOwn(held, pid, root);
+    if (own.fd >= 0)
+        ::close(own.fd);
+    own = Own{};
+    return makeOwn(own, pid, root);
 }
 
 QString path(const char *name)
@@ -114,8 +114,8 @@ QString path(const char *name)
 void removeAbandoned()
 {
     const QString ownFolder = [] {
-        const QMutexLocker locked(&guard());
-        return own().pid == ::getpid() ? own().path : QString();
+        const QMutexLocker locked(&held().guard);
+        return held().own.pid == ::getpid() ? held().own.path : QString();
     }();
     const QDir root(scratchRoot());
     for (const QFileInfo &entry : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
