@@ -53,11 +53,6 @@ private:
 
 enum class Engines { Both, SQLiteOnly, ServerOnly };
 
-QString scratch(const char *name)
-{
-    return Scratch::path(name);
-}
-
 // The files another program holds while an entry point runs.
 QString noFile()
 {
@@ -66,7 +61,7 @@ QString noFile()
 
 QString databaseFile()
 {
-    const QString path = scratch("other.db");
+    const QString path = Scratch::path("other.db");
     const Status s = Schema::createDatabase(path, DbFile::Main);
     EXPECT_TRUE(s.ok()) << s.error().description.toStdString();
     return path;
@@ -74,7 +69,7 @@ QString databaseFile()
 
 QString backupFile()
 {
-    const QString path = scratch("backup.hlb");
+    const QString path = Scratch::path("backup.hlb");
     const Maintenance::Report r = Maintenance::backupDatabase(path);
     EXPECT_EQ(r.outcome, Maintenance::Outcome::Done) << r.failure.description.toStdString();
     return path;
@@ -82,9 +77,9 @@ QString backupFile()
 
 QString serverBackupFiles()
 {
-    const QString main = scratch("server-main.db");
+    const QString main = Scratch::path("server-main.db");
     const auto failure =
-        ServerBackup::writeFiles(gcnMain.server(), main, scratch("server-indicator.db"));
+        ServerBackup::writeFiles(gcnMain.server(), main, Scratch::path("server-indicator.db"));
     EXPECT_FALSE(failure.has_value()) << failure->description.toStdString();
     return main;
 }
@@ -157,14 +152,15 @@ const Case kCases[] = {
      Engines::Both,
      databaseFile,
      [](const QString &held) {
-         const auto failure = DbFiles::copyDatabase(held, scratch("other-copy.db"), DbFile::Main);
+         const auto failure =
+             DbFiles::copyDatabase(held, Scratch::path("other-copy.db"), DbFile::Main);
          return failure && failure->busy;
      }},
     {"backup check of a file in use",
      Engines::Both,
      backupFile,
      [](const QString &held) {
-         return BackupImport::check(held, scratch("check.indicator")).verdict ==
+         return BackupImport::check(held, Scratch::path("check.indicator")).verdict ==
                 BackupImport::Verdict::Failed;
      }},
     {"backup import of a file in use",
@@ -172,16 +168,16 @@ const Case kCases[] = {
      backupFile,
      [](const QString &held) {
          return BackupImport::import(held,
-                                     scratch("import.indicator"),
-                                     scratch("new-main.db"),
-                                     scratch("new-indicator.db"))
+                                     Scratch::path("import.indicator"),
+                                     Scratch::path("new-main.db"),
+                                     Scratch::path("new-indicator.db"))
                     .verdict == BackupImport::Verdict::Failed;
      }},
     {"server restore from a file in use",
      Engines::ServerOnly,
      serverBackupFiles,
      [](const QString &held) {
-         return ServerBackup::loadFiles(held, scratch("server-indicator.db")).has_value();
+         return ServerBackup::loadFiles(held, Scratch::path("server-indicator.db")).has_value();
      }},
 };
 
@@ -220,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(SqliteReads,
 // never as a backup that is no backup.
 TEST_F(DatabaseTest, AReadOfTheRestoresCopyThatFailsIsNeverToldAsADamagedBackup)
 {
-    const QString copy = scratch("temp.db");
+    const QString copy = Scratch::path("temp.db");
     ASSERT_TRUE(QFile::copy(backupFile(), copy));
     const QString journal = copy + QStringLiteral("-journal");
     {
@@ -238,7 +234,7 @@ TEST_F(DatabaseTest, AReadOfTheRestoresCopyThatFailsIsNeverToldAsADamagedBackup)
     }
     ASSERT_TRUE(QFile::rename(journal + QStringLiteral(".left"), journal));
 
-    const auto checked = BackupImport::check(copy, scratch("check.indicator"));
+    const auto checked = BackupImport::check(copy, Scratch::path("check.indicator"));
     EXPECT_EQ(checked.verdict, BackupImport::Verdict::Failed);
     EXPECT_TRUE(checked.failure.description.contains(copy))
         << checked.failure.description.toStdString();

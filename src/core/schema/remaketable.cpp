@@ -1031,20 +1031,32 @@ Status keepOfficesUnderStepIndexNames(sqlite3 *handle,
 
 } // namespace
 
-Result<QString> freeName(sqlite3 *handle, const QString &name, const QString &suffix)
+Result<QString> freeName(const QString &name,
+                         const QString &suffix,
+                         const std::function<Result<QString>(const QString &name)> &standing)
 {
     for (int n = 1;; ++n) {
         const QString free =
             name + QLatin1Char('_') + suffix + (n == 1 ? QString() : QString::number(n));
-        const auto taken = Sql::firstValue(
-            handle,
-            QStringLiteral("SELECT count(*) FROM main.sqlite_master WHERE name = ? COLLATE NOCASE"),
-            {free});
-        if (!taken)
-            return taken.error();
-        if (taken.value().toInt() == 0)
+        const auto found = standing(free);
+        if (!found)
+            return found.error();
+        if (found.value().isEmpty())
             return free;
     }
+}
+
+Result<QString> freeName(sqlite3 *handle, const QString &name, const QString &suffix)
+{
+    return freeName(name, suffix, [handle](const QString &free) -> Result<QString> {
+        const auto found = Sql::firstColumn(
+            handle,
+            QStringLiteral("SELECT type FROM main.sqlite_master WHERE name = ? COLLATE NOCASE"),
+            {free});
+        if (!found)
+            return found.error();
+        return found.value().value(0);
+    });
 }
 
 Status makeOrKeepUnder(sqlite3 *handle,

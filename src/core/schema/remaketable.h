@@ -3,6 +3,7 @@
 #include "core/schema/programschema.h"
 #include "core/schema/schema.h"
 
+#include <functional>
 #include <optional>
 
 // How a schema step of a SQLite file makes a table anew (SQLite's ALTER TABLE cannot add a key
@@ -79,8 +80,12 @@ keepObject(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<
 Status
 makeOrKeep(sqlite3 *handle, const ObjectKept &object, const QString &sql, QList<ObjectKept> &kept);
 
-// "<name>_<suffix>", else "<name>_<suffix>2", ...: the first name nothing of the SQLite file of
-// `handle` takes.
+// "<name>_<suffix>", else "<name>_<suffix>2", ...: the first name under which `standing` finds
+// nothing (it answers what stands under a name, empty when nothing does); in the SQLite file of
+// `handle`, the first name nothing of the file takes.
+Result<QString> freeName(const QString &name,
+                         const QString &suffix,
+                         const std::function<Result<QString>(const QString &name)> &standing);
 Result<QString> freeName(sqlite3 *handle, const QString &name, const QString &suffix);
 
 // Makes an index, trigger or view of the office's from its stored text under another name than

@@ -288,20 +288,6 @@ QString runnersTables(const Catalogue &catalogue)
            QLatin1Char('\n') + shippedSql(QStringLiteral("tblschemaobjectkept.sql"));
 }
 
-// The first free name of "<table>_<suffix>", "<table>_<suffix>2", ...
-Result<QString> freeName(const Catalogue &catalogue, const QString &table, const QString &suffix)
-{
-    for (int n = 1;; ++n) {
-        const QString name =
-            table + QLatin1Char('_') + suffix + (n == 1 ? QString() : QString::number(n));
-        const auto taken = catalogue.standing(name);
-        if (!taken)
-            return taken.error();
-        if (taken.value().isEmpty())
-            return name;
-    }
-}
-
 // What runs around a step in its transaction: before it, the tables and objects in its way
 // renamed (each from its name to the other) and the office's columns under the names of columns
 // it adds; after it, the rows of the tables kept moved into the tables it made.
@@ -418,7 +404,7 @@ Result<AroundStep> settingAside(const Catalogue &catalogue,
     const auto setAsideAs = [&](const QString &table,
                                 bool workingName,
                                 const QString &kind = QStringLiteral("table")) -> Status {
-        const auto name = freeName(catalogue, table, QStringLiteral("SetAside"));
+        const auto name = freeName(table, QStringLiteral("SetAside"), catalogue.standing);
         if (!name)
             return name.error();
         around.renamed << std::pair(table, name.value());
@@ -445,7 +431,7 @@ Result<AroundStep> settingAside(const Catalogue &catalogue,
                 return s.error();
             continue;
         }
-        const auto name = freeName(catalogue, made.table, QStringLiteral("Kept"));
+        const auto name = freeName(made.table, QStringLiteral("Kept"), catalogue.standing);
         if (!name)
             return name.error();
         const auto typed = catalogue.typed(made.table);
@@ -493,7 +479,7 @@ Result<AroundStep> settingAside(const Catalogue &catalogue,
     for (const ObjectMade &object : std::as_const(made)) {
         if (!taken.value().contains(object.name))
             continue;
-        const auto name = freeName(catalogue, object.name, QStringLiteral("Office"));
+        const auto name = freeName(object.name, QStringLiteral("Office"), catalogue.standing);
         if (!name)
             return name.error();
         around.renamed << std::pair(object.name, name.value());
